@@ -1,0 +1,17 @@
+#!/bin/sh
+# Installs the Debian packages the build and the tests need, only when missing.
+set -e
+PKGS="cmake ninja-build g++ pkg-config libsqlite3-dev libssl-dev libcurl4-openssl-dev
+libboost1.81-dev libboost-url1.81-dev nlohmann-json3-dev libcups2-dev libgtest-dev
+libbenchmark-dev nodejs npm chromium xdg-utils"
+missing=""
+for p in $PKGS; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  echo "Installing:$missing"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
+fi
