@@ -1,0 +1,88 @@
+// The eight suite JSON stores: file names, kinds and default values.
+#include "suite/core/json_store.h"
+#include "suite/core/morvek_manager.h"
+#include "suite/core/remote_service.h"
+
+namespace {
+struct TStoreInfo {
+    const char* file;
+    morvek_store_file::TKind kind;
+};
+
+TStoreInfo Info(TMorvekStore store) {
+    using K = morvek_store_file::TKind;
+    switch (store) {
+        case TMorvekStore::Rbac: return {"morvek_rbac.json", K::Object};
+        case TMorvekStore::Tickets: return {"morvek_tickets.json", K::Array};
+        case TMorvekStore::Business: return {"morvek_business.json", K::Object};
+        case TMorvekStore::Customers: return {"morvek_customers.json", K::Array};
+        case TMorvekStore::Integrations: return {"morvek_integrations.json", K::Object};
+        case TMorvekStore::BackupConfig: return {"morvek_backup_config.json", K::Object};
+        case TMorvekStore::Notifications: return {"morvek_notifications.json", K::Array};
+        case TMorvekStore::SmsLog: return {"morvek_sms_log.json", K::Array};
+    }
+    return {"morvek_unknown.json", K::Object};
+}
+}  // namespace
+
+std::string TMorvekManager::StorePath(TMorvekStore store) const {
+    return DataFolder() + Info(store).file;
+}
+
+TJson TMorvekManager::DefaultStoreValue(TMorvekStore store) const {
+    switch (store) {
+        case TMorvekStore::Rbac: return DefaultStaffAccess();
+        case TMorvekStore::Integrations: return DefaultIntegrationSettings();
+        case TMorvekStore::BackupConfig: return DefaultBackupConfig();
+        case TMorvekStore::Business: return TJson::object();
+        default: return TJson::array();
+    }
+}
+
+TJson TMorvekManager::LoadJsonStore(TMorvekStore store) const {
+    TStoreInfo info = Info(store);
+    auto path = DataFolder() + info.file;
+    return morvek_store_file::Load(path, info.kind, DefaultStoreValue(store));
+}
+
+void TMorvekManager::SaveJsonStore(TMorvekStore store, const TJson& content) const {
+    CreateFolders();  // the data folder may have been removed while running
+    morvek_store_file::Save(StorePath(store), content);
+}
+
+TJson TMorvekManager::DefaultIntegrationSettings() const {
+    return TJson{{"paystackPublicKey", ""},
+                 {"paystackSecretKey", ""},
+                 {"paystackCurrency", "KES"},
+                 {"paypalClientId", ""},
+                 {"paypalClientSecret", ""},
+                 {"paypalMode", "live"},
+                 {"mspaceEndpoint", morvek_remote::DefaultMSpaceEndpoint()},
+                 {"mspaceApiKey", ""},
+                 {"mspaceUsername", ""},
+                 {"mspaceSenderId", ""},
+                 {"mspaceMethod", "POST_JSON"},
+                 {"defaultSmsChannel", "mspace"},
+                 {"defaultPrinter", ""},
+                 {"modemPort", ""},
+                 {"modemImei", ""},
+                 {"modemModel", ""},
+                 {"simNetwork", ""},
+                 {"syncRoomCode", ""},
+                 {"syncPasskey", ""},
+                 {"cloudSyncEnabled", false},
+                 {"lastCloudSyncAt", ""},
+                 {"notificationsEnabled", true}};
+}
+
+TJson TMorvekManager::DefaultBackupConfig() const {
+    std::string local = BackupsFolder();
+    if (!local.empty() && local.back() == '/') local.pop_back();
+    return TJson{{"enabled", false},           {"interval", "daily"},
+                 {"localFolder", local},       {"networkFolder", ""},
+                 {"remoteCloudEnabled", false}, {"cloudEmail", ""},
+                 {"lastCloudBackupAt", ""},    {"passphrase", ""},
+                 {"keepCount", 30},            {"lastBackupAt", ""},
+                 {"lastBackupStatus", "never"}, {"lastBackupMessage", ""},
+                 {"lastBackupFile", ""},       {"nextBackupEpoch", 0}};
+}
