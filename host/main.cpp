@@ -1,6 +1,7 @@
 // Entry point: open the store, start the API thread, show the interface (or
 // serve headless), and on exit shut down in order so the database is
 // checkpointed.
+#include <csignal>
 #include <signal.h>
 #include <unistd.h>
 
