@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 PORT_ARGS ?=
 
-.PHONY: deps build engine ui run test bench clean
+.PHONY: deps build engine ui run test e2e bench clean
 
 deps:
 	@sh scripts/install-deps.sh
@@ -23,7 +23,10 @@ run: build
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
-	@if [ -f web/package.json ]; then cd web && npm test; fi
+	@if [ -f web/package.json ]; then cd web && npm test && npm run e2e; fi
+
+e2e: build
+	@cd web && npm run e2e
 
 bench: engine
 	@for b in $(BUILD_DIR)/bench_*; do [ -x "$$b" ] && "$$b"; done; true
