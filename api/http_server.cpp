@@ -12,6 +12,7 @@
 #include <boost/beast/http.hpp>
 #include <cerrno>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -21,18 +22,89 @@ namespace http = beast::http;
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
-struct THttpServer::Impl {
+struct THttpServer::Impl : std::enable_shared_from_this<THttpServer::Impl> {
     Handler handler;
     Limits limits;
     std::atomic<int> listenFd{-1};
     std::atomic<bool> stopping{false};
     std::atomic<bool> running{false};
+
+    // Accepted connections wait in `pending` for a worker. Each worker serves
+    // one connection at a time; idle workers are kept for a while so a busy
+    // counter does not pay a thread start per request.
     std::mutex mutex;
-    std::condition_variable changed;
-    int openConnections = 0;
+    std::condition_variable changed;     // slots freed, workers gone, stop
+    std::condition_variable work;        // a connection is pending
+    std::deque<int> pending;
+    int openConnections = 0;             // pending + being served
+    int workers = 0;
+    int idleWorkers = 0;
 
     void Serve(int fd);
+    void Worker();
+    bool Dispatch(int fd);
 };
+
+namespace {
+constexpr auto kIdleWorkerLinger = std::chrono::seconds(30);
+constexpr int kIdleWorkersKept = 4;
+}  // namespace
+
+void THttpServer::Impl::Worker() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+        ++idleWorkers;
+        bool woken = work.wait_for(lock, kIdleWorkerLinger,
+                                   [&] { return stopping || !pending.empty(); });
+        --idleWorkers;
+        if (pending.empty()) {
+            if (stopping) break;
+            // Idle for a while and enough others idle too: let this one go.
+            if (!woken && idleWorkers >= kIdleWorkersKept) break;
+            continue;
+        }
+        int fd = pending.front();
+        pending.pop_front();
+        lock.unlock();
+        if (stopping) {
+            ::close(fd);
+        } else {
+            try {
+                Serve(fd);
+            } catch (...) {
+            }
+        }
+        lock.lock();
+        --openConnections;
+        changed.notify_all();
+    }
+    --workers;
+    changed.notify_all();
+}
+
+// Hands an accepted socket to an idle worker, starting one when none is idle.
+bool THttpServer::Impl::Dispatch(int fd) {
+    std::unique_lock lock(mutex);
+    pending.push_back(fd);
+    ++openConnections;
+    if (idleWorkers > static_cast<int>(pending.size()) - 1) {
+        work.notify_one();
+        return true;
+    }
+    try {
+        std::thread([self = shared_from_this()] { self->Worker(); }).detach();
+        ++workers;
+    } catch (...) {
+        if (workers == 0) {  // nobody will ever pick it up
+            pending.pop_back();
+            --openConnections;
+            ::close(fd);
+            return false;
+        }
+    }
+    work.notify_one();
+    return true;
+}
 
 THttpServer::THttpServer(Handler handler) : THttpServer(std::move(handler), Limits{}) {}
 
@@ -70,11 +142,15 @@ void THttpServer::Listen(uint16_t port) {
 bool THttpServer::Active() const { return impl_->running.load() && !impl_->stopping.load(); }
 
 void THttpServer::Stop() {
-    impl_->stopping = true;
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = true;
+    }
     int fd = impl_->listenFd.load();
     // Wakes a blocked accept() on this socket; the loop then closes it.
     if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
     impl_->changed.notify_all();
+    impl_->work.notify_all();
 }
 
 void THttpServer::Run() {
@@ -102,32 +178,15 @@ void THttpServer::Run() {
         }
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        {
-            std::lock_guard lock(impl->mutex);
-            ++impl->openConnections;
-        }
-        try {
-            std::thread([impl, fd] {
-                try {
-                    impl->Serve(fd);
-                } catch (...) {
-                }
-                std::lock_guard lock(impl->mutex);
-                --impl->openConnections;
-                impl->changed.notify_all();
-            }).detach();
-        } catch (...) {
-            ::close(fd);
-            std::lock_guard lock(impl->mutex);
-            --impl->openConnections;
-        }
+        impl->Dispatch(fd);
     }
     int fd = impl->listenFd.exchange(-1);
     if (fd >= 0) ::close(fd);
     // Connections finish within their deadlines; the handler must not be
     // called after Run() returns, since its owner may be going away.
     std::unique_lock lock(impl->mutex);
-    impl->changed.wait(lock, [&] { return impl->openConnections == 0; });
+    impl->work.notify_all();
+    impl->changed.wait(lock, [&] { return impl->openConnections == 0 && impl->workers == 0; });
     impl->running = false;
 }
 

@@ -192,4 +192,16 @@ private:
     bool stopping_ = false;
     std::vector<std::unique_ptr<TMorvekBgThread>> bgThreads_;
     std::function<void(int)> exitProcess_;
+
+    // Parsed copies of the store files, reused while the file on disk is
+    // unchanged: the staff gate reads the staff document on every request.
+    struct TStoreCacheEntry {
+        bool valid = false;
+        long long mtimeNs = 0;
+        long long size = 0;
+        unsigned long long inode = 0;
+        TJson value;
+    };
+    mutable std::mutex storeCacheMutex_;
+    mutable std::map<int, TStoreCacheEntry> storeCache_;
 };

@@ -83,3 +83,15 @@ TEST(TJsonGetters, NoConversionBetweenTypes) {
     EXPECT_EQ(JArray(o, "o"), nullptr);
     EXPECT_EQ(JText(TJson::array(), "s", "d"), "d");
 }
+
+TEST_F(TJsonStores, FileChangedOnDiskIsReadAgain) {
+    // Loads are served from memory while the file is unchanged; a hand edit
+    // (or another program's write) must still be seen at the next load.
+    manager->SaveJsonStore(TMorvekStore::Business, TJson{{"name", "First"}});
+    EXPECT_EQ(manager->LoadJsonStore(TMorvekStore::Business)["name"], "First");
+    EXPECT_EQ(manager->LoadJsonStore(TMorvekStore::Business)["name"], "First");
+    folder.WriteFile("data/morvek_business.json", "{\"name\":\"Edited by hand\"}");
+    EXPECT_EQ(manager->LoadJsonStore(TMorvekStore::Business)["name"], "Edited by hand");
+    std::filesystem::remove(folder.Path() + "data/morvek_business.json");
+    EXPECT_EQ(manager->LoadJsonStore(TMorvekStore::Business), TJson::object());
+}
