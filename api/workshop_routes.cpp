@@ -4,6 +4,7 @@
 
 #include "api/json_body.h"
 #include "api/route_handlers.h"
+#include "api/state_cache.h"
 #include "api/state_snapshot.h"
 #include "store/garage_db.h"
 
@@ -119,6 +120,6 @@ void SendJsonText(TRouteContext& ctx, int status, std::string&& body) {
     ctx.response.body = std::move(body);
 }
 
-void HandleState(TRouteContext& ctx) { SendJsonText(ctx, 200, BuildStateJson(ctx.db)); }
+void HandleState(TRouteContext& ctx) { SendJsonText(ctx, 200, CachedStateJson(ctx.db)); }
 
 }  // namespace api

@@ -1,12 +1,19 @@
 // The connection: open, tune, create the schema, seed, and close cleanly.
 #include "store/garage_db.h"
 
+#include <atomic>
 #include <filesystem>
 #include <stdexcept>
 
 #include "store/statement.h"
 
 namespace {
+
+unsigned long long NextInstanceId() {
+    static std::atomic<unsigned long long> next{1};
+    return next.fetch_add(1);
+}
+
 const char* const kConnectionSettings =
     "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY; "
     "PRAGMA cache_size=-8000; PRAGMA mmap_size=33554432; PRAGMA busy_timeout=5000; "
@@ -79,7 +86,9 @@ const char* const kSchema[] = {
 }  // namespace
 
 TGarageDB::TGarageDB(const std::string& databasePath)
-    : DatabasePath(databasePath), cache_(std::make_unique<TStatementCache>()) {
+    : DatabasePath(databasePath),
+      cache_(std::make_unique<TStatementCache>()),
+      instanceId_(NextInstanceId()) {
     std::error_code ignored;
     const std::filesystem::path folder =
         std::filesystem::absolute(databasePath, ignored).parent_path();
@@ -158,4 +167,14 @@ std::unique_ptr<TGarageQuery> TGarageDB::OpenQuery(const std::string& sql) {
             sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
         return std::make_unique<TGarageQuery>(db_, sql);
     }
+}
+
+TGarageDB::TChangeStamp TGarageDB::ChangeStamp() {
+    TChangeStamp stamp;
+    stamp.instance = instanceId_;
+    stamp.changes = sqlite3_total_changes64(db_);
+    sqlite3_stmt* st = Prepared("PRAGMA data_version;");
+    stamp.dataVersion = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_reset(st);
+    return stamp;
 }

@@ -147,6 +147,17 @@ public:
 
     sqlite3* Handle() const { return db_; }
 
+    // Changes whenever the database content may have changed: a write on this
+    // connection (even one rolled back) or a commit by another connection.
+    // Lets readers reuse what they derived from an unchanged database.
+    struct TChangeStamp {
+        unsigned long long instance = 0;
+        long long changes = 0;
+        long long dataVersion = 0;
+        bool operator==(const TChangeStamp&) const = default;
+    };
+    TChangeStamp ChangeStamp();
+
 private:
     friend class TWriteTransaction;
     friend class TStatement;
@@ -159,4 +170,5 @@ private:
     struct TStatementCache;
     std::unique_ptr<TStatementCache> cache_;
     int writeDepth_ = 0;  // nesting of TWriteTransaction guards
+    const unsigned long long instanceId_;
 };
