@@ -48,7 +48,8 @@ bool TMorvekManager::CheckStaffAccess(const std::string& rawMethod, const std::s
     if (!StartsWith(path, "/api/") || IsExempt(path) || method == "OPTIONS") return false;
 
     std::lock_guard<std::mutex> lock(storeLock_);
-    TJson doc = LoadJsonStore(TMorvekStore::Rbac);
+    std::shared_ptr<const TJson> stored = ReadJsonStore(TMorvekStore::Rbac);
+    const TJson& doc = *stored;
     if (!JBool(doc, "enabled", false)) return false;
 
     std::string token = Trim(QueryParam(query, "_mvk_tok"));

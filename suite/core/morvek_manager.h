@@ -61,6 +61,8 @@ public:
     // ---- JSON stores (read fresh from disk each time; no cache)
     std::string StorePath(TMorvekStore store) const;
     TJson LoadJsonStore(TMorvekStore store) const;
+    // The same content shared read-only: no copy for callers that only look.
+    std::shared_ptr<const TJson> ReadJsonStore(TMorvekStore store) const;
     void SaveJsonStore(TMorvekStore store, const TJson& content) const;  // throws on failure
     TJson DefaultStoreValue(TMorvekStore store) const;
     TJson DefaultIntegrationSettings() const;
@@ -200,7 +202,7 @@ private:
         long long mtimeNs = 0;
         long long size = 0;
         unsigned long long inode = 0;
-        TJson value;
+        std::shared_ptr<const TJson> value;
     };
     mutable std::mutex storeCacheMutex_;
     mutable std::map<int, TStoreCacheEntry> storeCache_;

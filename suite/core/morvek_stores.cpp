@@ -42,43 +42,51 @@ TJson TMorvekManager::DefaultStoreValue(TMorvekStore store) const {
 }
 
 namespace {
-// Identity of a file's current content as far as stat can tell; false when
-// the file is missing.
-bool FileStamp(const std::string& path, long long& mtimeNs, long long& size,
+// Identity of a file's current content as far as stat can tell; a missing
+// file has a stamp of its own.
+void FileStamp(const std::string& path, long long& mtimeNs, long long& size,
                unsigned long long& inode) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return false;
+    if (::stat(path.c_str(), &st) != 0) {
+        mtimeNs = -1;
+        size = -1;
+        inode = 0;
+        return;
+    }
     mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     size = static_cast<long long>(st.st_size);
     inode = static_cast<unsigned long long>(st.st_ino);
-    return true;
 }
 }  // namespace
 
-TJson TMorvekManager::LoadJsonStore(TMorvekStore store) const {
+std::shared_ptr<const TJson> TMorvekManager::ReadJsonStore(TMorvekStore store) const {
     TStoreInfo info = Info(store);
     auto path = DataFolder() + info.file;
     long long mtimeNs = 0, size = 0;
     unsigned long long inode = 0;
-    bool exists = FileStamp(path, mtimeNs, size, inode);
-    if (exists) {
+    FileStamp(path, mtimeNs, size, inode);
+    {
         std::lock_guard lock(storeCacheMutex_);
         auto it = storeCache_.find(static_cast<int>(store));
         if (it != storeCache_.end() && it->second.valid && it->second.mtimeNs == mtimeNs &&
             it->second.size == size && it->second.inode == inode)
             return it->second.value;
     }
-    TJson value = morvek_store_file::Load(path, info.kind, DefaultStoreValue(store));
-    // Only a file that was read as it stood is remembered; a missing or
-    // unreadable one is looked at again next time.
+    auto value = std::make_shared<const TJson>(
+        morvek_store_file::Load(path, info.kind, DefaultStoreValue(store)));
+    // Remembered only when the file stayed as it was while being read (a
+    // corrupt file is moved aside by the load, for instance).
     long long m2 = 0, s2 = 0;
     unsigned long long i2 = 0;
-    if (exists && FileStamp(path, m2, s2, i2) && m2 == mtimeNs && s2 == size && i2 == inode) {
+    FileStamp(path, m2, s2, i2);
+    if (m2 == mtimeNs && s2 == size && i2 == inode) {
         std::lock_guard lock(storeCacheMutex_);
         storeCache_[static_cast<int>(store)] = TStoreCacheEntry{true, mtimeNs, size, inode, value};
     }
     return value;
 }
+
+TJson TMorvekManager::LoadJsonStore(TMorvekStore store) const { return *ReadJsonStore(store); }
 
 void TMorvekManager::SaveJsonStore(TMorvekStore store, const TJson& content) const {
     CreateFolders();  // the data folder may have been removed while running
