@@ -11,7 +11,7 @@
 
 namespace testsupport {
 
-std::string RawExchange(uint16_t port, const std::string& bytes, int timeoutMs) {
+std::string RawExchange(uint16_t port, const std::string& bytes, int timeoutMs, bool endOfInput) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return {};
     sockaddr_in addr{};
@@ -28,6 +28,7 @@ std::string RawExchange(uint16_t port, const std::string& bytes, int timeoutMs) 
         if (n <= 0) break;
         sent += static_cast<std::size_t>(n);
     }
+    if (endOfInput) ::shutdown(fd, SHUT_WR);
     std::string out;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     char buf[16384];

@@ -13,7 +13,10 @@ struct THttpAnswer {
 };
 
 // Sends raw bytes and reads until the server closes (or the timeout ends).
-std::string RawExchange(uint16_t port, const std::string& bytes, int timeoutMs = 5000);
+// With `endOfInput` the sending side is shut after the bytes, so the server
+// sees the end of an unfinished request at once.
+std::string RawExchange(uint16_t port, const std::string& bytes, int timeoutMs = 5000,
+                        bool endOfInput = false);
 
 // One request with Content-Length; "Host: 127.0.0.1:<port>" unless given.
 THttpAnswer HttpCall(uint16_t port, const std::string& method, const std::string& target,
