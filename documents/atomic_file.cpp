@@ -1,6 +1,7 @@
 #include "documents/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +33,9 @@ TAtomicFile::TAtomicFile(const std::string& targetPath) : target_(targetPath) {
                        targetPath.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
     const int fd = ::mkstemp(name.data());
     if (fd < 0) Fail("cannot create temporary file for", targetPath);
+    // Exported reports are ordinary documents for the garage to open and
+    // share: readable like any file the user saves (mkstemp makes 0600).
+    ::fchmod(fd, 0644);
     temp_ = name;
     file_ = ::fdopen(fd, "wb");
     if (!file_) {

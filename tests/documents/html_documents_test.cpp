@@ -124,6 +124,8 @@ TEST(StampSvg, ArcGeometry) {
         {std::string(20, 'B'), 20, "-68.40", "68.40"},
         // 40 characters cut to 34 at the 196/33 step.
         {std::string(40, 'C'), 34, "-98.00", "98.00"},
+        // Cut to 34 ending in a space, trimmed again to 33: step 196/32.
+        {std::string(33, 'D') + " EEEEEE", 33, "-98.00", "98.00"},
     };
     for (const Case& c : cases) {
         s.workshop_name = c.name;
@@ -180,4 +182,19 @@ TEST(WashTicketHtml, Content) {
     EXPECT_NE(html.find(">WASH PAID</text>"), std::string::npos);
     EXPECT_EQ(html.find("class=\"jr-gate\""), std::string::npos);
     EXPECT_EQ(html.find("jr-sign-line\">"), std::string::npos);
+}
+
+TEST(Documents, EmptyBrandColourFallsBackEverywhere) {
+    auto s = doc_test::Settings();
+    s.brand_color = "";
+    for (const std::string& html : {F::JobCardHtml(doc_test::MoneyExampleJob(), s),
+                                    F::WashTicketHtml(doc_test::WashTicket(), s)}) {
+        for (const char* use : {"border-bottom:3px solid #ea580c;", "background:#ea580c;",
+                                "border:1.5px solid #ea580c;", "stop-color=\"#ea580c\"",
+                                "stroke=\"#ea580c\" stroke-width=\"3.2\"", "<g fill=\"#ea580c\"",
+                                "fill=\"#ea580c\" font-size=\"10.2\""})
+            EXPECT_NE(html.find(use), std::string::npos) << use;
+        EXPECT_EQ(html.find("=\"\""), std::string::npos);
+        EXPECT_EQ(html.find("solid ;"), std::string::npos);
+    }
 }

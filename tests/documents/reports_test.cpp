@@ -183,6 +183,10 @@ TEST_F(Reports, EmptyStoreStillRendersEveryStatement) {
         EXPECT_TRUE(Has(html, std::string("<tr><td colspan=\"7\" style=\"text-align:center;"
                                           "color:#64748b\">") + empty + "</td></tr>")) << key;
         EXPECT_TRUE(Has(html, "KES 0.00 (0 Jobs + 0 Washes)")) << key;
+        EXPECT_TRUE(Has(html, "Jobs KES 0.00 | Wash KES 0.00")) << key;
+        EXPECT_TRUE(Has(html, "Parts KES 0.00 | Comm KES 0.00")) << key;
+        EXPECT_TRUE(Has(html, "KES 0.00</strong> (VAT Incl: KES 0.00)")) << key;
+        EXPECT_TRUE(Has(html, "<span class=\"jr-badge\">OFFICIAL WORKSHOP STATEMENT</span>")) << key;
         EXPECT_TRUE(Has(html, ">CERTIFIED</text>")) << key;
         EXPECT_TRUE(Has(html, "class=\"jr-signs\"")) << key;
     }

@@ -137,6 +137,36 @@ TEST(JobSlipText, LabourOnlyCard) {
     EXPECT_NE(text.find("Workshop Labor:"), std::string::npos);
     EXPECT_NE(text.find("\r\n" + F::CenterLine("WORKSHOP JOB CARD") + "\r\n"), std::string::npos);
     EXPECT_NE(text.find("Status:" + std::string(30, ' ') + "READY"), std::string::npos);
+    // Exactly one charge row between the thin rule after the details and the total's rule.
+    const auto lines = doc_test::SplitCrLf(text);
+    const auto status = std::find_if(lines.begin(), lines.end(),
+                                     [](const std::string& l) { return l.rfind("Status:", 0) == 0; });
+    ASSERT_NE(status, lines.end());
+    ASSERT_GE(lines.end() - status, 4);
+    EXPECT_EQ(*(status + 1), std::string(42, '-'));
+    EXPECT_EQ(*(status + 2), Row("Workshop Labor:", "KES 1,000.00"));
+    EXPECT_EQ(*(status + 3), std::string(42, '='));
+}
+
+TEST(JobSlipText, OnlyTheLastLineIsRightTrimmed) {
+    auto job = doc_test::MoneyExampleJob();
+    job.payment_mode = "";
+    job.payment_ref = "";
+    job.diagnostic_notes = "";
+    auto s = doc_test::Settings();
+    s.paybill_till = " ";
+    s.receipt_footer = "";
+    const std::string text = F::JobSlipText(job, s);
+    // An empty value keeps its padding inside the receipt...
+    EXPECT_NE(text.find("\r\nPayment Mode:" + std::string(29, ' ') + "\r\n"), std::string::npos);
+    // ...and the text ends on the thin rule, with no line break after it.
+    EXPECT_EQ(text.substr(text.size() - 44), "\r\n" + std::string(42, '-'));
+
+    auto t = doc_test::WashTicket();
+    t.attendant_name = "";
+    const std::string wash = F::WashSlipText(t, s);
+    EXPECT_NE(wash.find("\r\nAttendant:" + std::string(32, ' ') + "\r\n"), std::string::npos);
+    EXPECT_EQ(wash.substr(wash.size() - 38), "\r\n" + std::string(6, ' ') + "Thank you for washing with us!");
 }
 
 TEST(WashSlipText, Layout) {
@@ -180,4 +210,11 @@ TEST(PickupMessage, StatesAndFallbacks) {
     EXPECT_NE(F::PickupMessage(job, s).find(" is READY for pickup at "), std::string::npos);
     job.owner_name = "100% Motors";
     EXPECT_EQ(F::PickupMessage(job, s).rfind("Hello 100% Motors, ", 0), 0u);
+    // A released card reads as released whatever its status text says.
+    for (const char* status : {"Ready", "Diagnosing", ""}) {
+        job.status = status;
+        job.is_completed = true;
+        EXPECT_NE(F::PickupMessage(job, s).find("JOB-2025-0001 has been completed and released at "),
+                  std::string::npos) << status;
+    }
 }
