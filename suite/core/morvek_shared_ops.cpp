@@ -50,8 +50,13 @@ std::string TMorvekManager::DigitsOnly(const std::string& text) {
 std::string TMorvekManager::MaskSecret(const std::string& text) {
     std::string t = Trim(text);
     if (t.empty()) return {};
-    if (t.size() <= 8) return "********";
-    return t.substr(0, 5) + "..." + t.substr(t.size() - 4);
+    // Counted in characters, not bytes, so a non-ASCII secret is neither
+    // measured wrongly nor cut inside a character.
+    std::vector<size_t> starts;  // byte offset of every UTF-8 character
+    for (size_t i = 0; i < t.size(); ++i)
+        if ((static_cast<unsigned char>(t[i]) & 0xC0) != 0x80) starts.push_back(i);
+    if (starts.size() <= 8) return "********";
+    return t.substr(0, starts[5]) + "..." + t.substr(starts[starts.size() - 4]);
 }
 
 std::string TMorvekManager::UrlEncode(const std::string& text) {

@@ -89,10 +89,14 @@ bool TMorvekManager::HttpRequest(const std::string& method, const std::string& u
                 if (!Trim(line).empty()) e.AddHeader(line);
         bool sendBody = verb != "GET" && !body.empty();
         if (sendBody) {
+            // The body goes out byte for byte: turning it into CR LF text
+            // lines would append a line break to the last value of a form
+            // body (an SMS text, a sender id) and alter signed payloads.
             if (!contentType.empty()) e.AddHeader("Content-Type: " + contentType);
             e.AddHeader("Expect:");  // no 100-continue round trip
+            curl_easy_setopt(e.h, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(body.size()));
             curl_easy_setopt(e.h, CURLOPT_POSTFIELDS, body.data());
-            curl_easy_setopt(e.h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         }
         curl_easy_setopt(e.h, CURLOPT_HTTPHEADER, e.headers);
         curl_easy_setopt(e.h, CURLOPT_URL, url.c_str());

@@ -80,6 +80,47 @@ TEST_F(TOutboundHttp, StatusBodyAndHeaders) {
     EXPECT_EQ(fake.Requests().back().headers.at("content-type"), "application/json");
 }
 
+TEST_F(TOutboundHttp, BodiesGoOutByteForByte) {
+    TFakeHttpServer fake([](const TFakeRequest& r) -> TFakeResponse {
+        if (r.target == "/empty200") return {200, ""};
+        return {200, R"({"ok":true})"};
+    });
+    struct {
+        const char* sent;
+        const char* received;
+    } cases[] = {
+        {"{\"a\":1}", "{\"a\":1}"},
+        {"to=%2B254700000001&message=Hello", "to=%2B254700000001&message=Hello"},
+        {"a\r\nb", "a\r\nb"},
+        {"a\rb\n\nc", "a\rb\n\nc"},
+        {"\n", "\n"},
+    };
+    std::string body;
+    int status = 0;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(manager->HttpRequest("POST", fake.BaseUrl() + "/echo", c.sent, "text/plain", "",
+                                         nullptr, body, status));
+        auto seen = fake.Requests().back();
+        EXPECT_EQ(seen.body, c.received) << c.sent;
+        EXPECT_EQ(seen.headers.at("content-length"), std::to_string(std::string(c.received).size()));
+    }
+
+    // A POST with an empty body sends no body and no Content-Type.
+    ASSERT_TRUE(manager->HttpRequest("POST", fake.BaseUrl() + "/echo", "", "application/json",
+                                     "application/json", nullptr, body, status));
+    auto empty = fake.Requests().back();
+    EXPECT_EQ(empty.method, "POST");
+    EXPECT_EQ(empty.body, "");
+    EXPECT_EQ(empty.headers.count("content-type"), 0u);
+
+    // 200 with an empty body: HttpRequest succeeds, JsonRequest does not.
+    EXPECT_TRUE(manager->HttpRequest("GET", fake.BaseUrl() + "/empty200", "", "", "", nullptr, body,
+                                     status));
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(body, "");
+    EXPECT_FALSE(manager->JsonRequest("GET", fake.BaseUrl() + "/empty200", "", body));
+}
+
 TEST_F(TOutboundHttp, UnreachableHostAndForbiddenSchemes) {
     std::string body;
     int status = -1;

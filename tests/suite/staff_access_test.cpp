@@ -244,3 +244,130 @@ TEST_F(TStaffAccess, PermissionRules) {
     EXPECT_NE(manager->HashPin("usr-a", "1234"), manager->HashPin("usr-b", "1234"));
     EXPECT_EQ(manager->HashPin("usr-a", "  "), "");
 }
+
+TEST_F(TStaffAccess, DefaultRolesAndOwnerAccount) {
+    TJson doc = manager->DefaultStaffAccess();
+    std::vector<std::string> keys;
+    for (auto& [k, v] : doc.items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"enabled", "requireLoginOnStart", "autoLockMinutes",
+                                              "roles", "users", "auditLog"}));
+    const std::vector<std::string> actionNames{"canCreate", "canEdit", "canDelete", "canExport",
+                                               "canPrint", "canViewFinancials",
+                                               "canManageSettings", "canManageUsers"};
+    struct {
+        const char* id;
+        const char* name;
+        const char* description;
+        bool full;
+        TJson views, tabs;
+        const char* actions;  // Y/- in the order of actionNames
+    } roles[] = {
+        {"admin", "Owner / Administrator",
+         "Full unrestricted access to every screen, financial report, user management, backups & "
+         "settings.",
+         true, {"*"}, {"*"}, "YYYYYYYY"},
+        {"manager", "Branch / Shift Manager",
+         "Operational oversight, daily reports, stock & staff workflows; cannot delete backups or "
+         "manage admin accounts.",
+         false, {"*"}, {"customers", "hardware", "backups", "updates", "support", "about"},
+         "YY-YYY--"},
+        {"cashier", "Cashier / Front Desk",
+         "Counter operations, sales, collections, check-ins & receipts. Hides financial reports, "
+         "payouts & settings.",
+         false, {"__preset_frontdesk__"}, {"customers", "hardware"}, "Y---Y---"},
+        {"accountant", "Accountant / Auditor",
+         "Financial oversight, reconciliation, reports & exports. Cannot alter system settings or "
+         "delete records.",
+         false, {"__preset_finance__"}, {"customers", "backups", "about"}, "---YYY--"},
+        {"viewer", "Read-Only Viewer",
+         "Inspect assigned screens only. All create, edit, delete, refund & settings actions are "
+         "blocked.",
+         false, {"0"}, TJson::array(), "----Y---"},
+    };
+    ASSERT_EQ(doc["roles"].size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        const TJson& r = doc["roles"][i];
+        SCOPED_TRACE(roles[i].id);
+        std::vector<std::string> members;
+        for (auto& [k, v] : r.items()) members.push_back(k);
+        EXPECT_EQ(members, (std::vector<std::string>{"id", "name", "description", "isSystem",
+                                                     "fullAccess", "allowedViews",
+                                                     "allowedSuiteTabs", "actions"}));
+        EXPECT_EQ(r["id"], roles[i].id);
+        EXPECT_EQ(r["name"], roles[i].name);
+        EXPECT_EQ(r["description"], roles[i].description);
+        EXPECT_EQ(r["isSystem"], true);
+        EXPECT_EQ(r["fullAccess"], roles[i].full);
+        EXPECT_EQ(r["allowedViews"], roles[i].views);
+        EXPECT_EQ(r["allowedSuiteTabs"], roles[i].tabs);
+        std::vector<std::string> actionKeys;
+        for (auto& [k, v] : r["actions"].items()) actionKeys.push_back(k);
+        EXPECT_EQ(actionKeys, actionNames);
+        for (size_t a = 0; a < 8; ++a)
+            EXPECT_EQ(r["actions"][actionNames[a]], roles[i].actions[a] == 'Y') << actionNames[a];
+    }
+    ASSERT_EQ(doc["users"].size(), 1u);
+    TJson owner = doc["users"][0];
+    EXPECT_TRUE(std::regex_match(owner["createdAt"].get<std::string>(),
+                                 std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
+    owner.erase("createdAt");
+    TJson allTrue = TJson::object();
+    for (const auto& a : actionNames) allTrue[a] = true;
+    EXPECT_EQ(owner, (TJson{{"id", "usr-admin"}, {"name", "Admin / Owner"}, {"username", "admin"},
+                            {"roleId", "admin"}, {"pinHash", ""}, {"active", true},
+                            {"useCustomPermissions", false}, {"allowedViews", TJson::array({"*"})},
+                            {"allowedSuiteTabs", TJson::array({"*"})}, {"actions", allTrue}}));
+}
+
+TEST_F(TStaffAccess, AccountWithoutPinSignsInWithAnyPin) {
+    for (const char* pin : {"", "0000", "whatever"}) {
+        auto r = Post("/api/morvek/rbac/login", {{"username", " ADMIN "}, {"pin", pin}});
+        EXPECT_EQ(r.status, 200) << pin;
+        EXPECT_EQ(r.json["user"]["id"], "usr-admin");
+        EXPECT_EQ(r.json["user"]["hasPin"], false);
+    }
+    auto c = Call("GET", "/api/morvek/rbac/config");
+    EXPECT_EQ(c.json["auditLog"][0]["event"], "Signed in (admin)");
+    EXPECT_EQ(c.json["auditLog"][0]["actor"], "Admin / Owner");
+}
+
+TEST_F(TStaffAccess, SignOutOfUnknownTokenWritesNothing) {
+    auto r = Post("/api/morvek/rbac/logout", {{"token", "MVKSESS-UNKNOWN"}});
+    EXPECT_EQ(r.raw, R"({"ok":true})");
+    EXPECT_FALSE(folder.Exists("data/morvek_rbac.json"));
+}
+
+TEST_F(TStaffAccess, GateIsOpenWhileStaffAccessIsOff) {
+    struct {
+        const char* method;
+        const char* path;
+        int status;  // 0: not handled by the suite (passes on to the workshop routes)
+    } cases[] = {
+        {"POST", "/api/vehicle", 0},
+        {"DELETE", "/api/vehicle", 0},
+        {"POST", "/api/settings", 0},
+        {"GET", "/api/export-reports", 0},
+        {"GET", "/api/morvek/backup/status", 404},  // passes the gate, no route here
+        {"POST", "/api/morvek/backup/run-now", 404},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.path);
+        auto r = Call(c.method, c.path);
+        if (c.status == 0) {
+            EXPECT_FALSE(r.handled) << r.raw;
+        } else {
+            EXPECT_EQ(r.status, c.status);
+            EXPECT_EQ(r.json["error"], "Requested action is not available.");
+        }
+    }
+}
+
+TEST_F(TStaffAccess, PinHashTakesTrimmedIdPinAndTheAppSlug) {
+    std::string h = manager->HashPin("usr-a", "1234");
+    EXPECT_TRUE(std::regex_match(h, std::regex("[0-9a-f]{64}")));
+    EXPECT_EQ(manager->HashPin(" usr-a ", " 1234 "), h);
+    EXPECT_NE(manager->HashPin("usr-a", "1235"), h);
+    morvek_test::TTempFolder other;
+    TMorvekManager otherApp("morvek-other-app", "Other", other.Path(), 1);
+    EXPECT_NE(otherApp.HashPin("usr-a", "1234"), h);
+}

@@ -79,7 +79,19 @@ TEST_F(TSuiteRouter, PingInfoAndCheckUpdate) {
                                               "businessProfile", "notifications", "hardware",
                                               "smsLogs", "tickets"}));
     const TJson& in = info.json["integrations"];
-    EXPECT_EQ(in.size(), 31u);
+    std::vector<std::string> inKeys;
+    for (auto& [k, v] : in.items()) inKeys.push_back(k);
+    EXPECT_EQ(inKeys,
+              (std::vector<std::string>{
+                  "paystackPublicKey", "paystackSecretConfigured", "paystackSecretMask",
+                  "paystackCurrency", "paypalClientId", "paypalSecretConfigured",
+                  "paypalSecretMask", "paypalMode", "mspaceEndpoint", "mspaceApiKeyConfigured",
+                  "mspaceApiKeyMask", "mspaceUsername", "mspaceSenderId", "mspaceMethod",
+                  "smsProvider", "smsProviderConfig", "emailProvider", "emailProviderConfig",
+                  "waProvider", "waProviderConfig", "defaultSmsChannel", "defaultPrinter",
+                  "modemPort", "modemImei", "modemModel", "simNetwork", "syncRoomCode",
+                  "syncPasskeyConfigured", "cloudSyncEnabled", "lastCloudSyncAt",
+                  "notificationsEnabled"}));
     EXPECT_EQ(in["paystackSecretConfigured"], true);
     EXPECT_EQ(in["paystackSecretMask"], "sk_li...7890");
     EXPECT_EQ(in["smsProviderConfig"], (TJson{{"apiKey", "********"}, {"username", "u1"}}));

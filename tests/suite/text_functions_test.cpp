@@ -16,6 +16,10 @@ TEST(TTextFunctions, Table) {
         {M::MaskSecret, "12345678", "********"},
         {M::MaskSecret, "abcdefghijkl", "abcde...ijkl"},
         {M::MaskSecret, "   ", ""},
+        {M::MaskSecret, "  abcdefghi  ", "abcde...fghi"},
+        // characters, not bytes: 8 two-byte letters stay fully hidden
+        {M::MaskSecret, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "********"},
+        {M::MaskSecret, "\xC3\xA9" "bcdefghi\xC3\xA9", "\xC3\xA9" "bcde...ghi\xC3\xA9"},
         {M::NormaliseSuitePhone, "0712 345 678", "+254712345678"},
         {M::NormaliseSuitePhone, "712345678", "+254712345678"},
         {M::NormaliseSuitePhone, "254712345678", "+254712345678"},
