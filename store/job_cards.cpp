@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "store/document_rules.h"
 #include "store/garage_db.h"
+#include "store/service_schedule.h"
 #include "store/statement.h"
 
 namespace {
@@ -151,7 +152,7 @@ bool TGarageDB::OpenJobCard(const std::string& plate, const std::string& makeMod
     const double grossProfit = RoundMoney(total - partCost - commission);
 
     if (nextServiceKm < 1 && mileageKm > 0)
-        nextServiceKm = mileageKm + settings.default_service_interval_km;
+        nextServiceKm = ScheduledServiceKm(mileageKm, settings.default_service_interval_km);
     const int mileage = mileageKm < 0 ? 0 : mileageKm;
     const int nextService = nextServiceKm < 0 ? 0 : nextServiceKm;
 

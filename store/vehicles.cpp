@@ -2,6 +2,7 @@
 // and service schedule.
 #include "platform/clock.h"
 #include "store/garage_db.h"
+#include "store/service_schedule.h"
 #include "store/statement.h"
 
 bool TGarageDB::LoadVehicle(int id, TVehicleRecord& out) {
@@ -123,7 +124,7 @@ bool TGarageDB::RegisterVehicle(const std::string& plate, const std::string& mak
     TGarageSettings settings;
     LoadSettings(settings);
     if (nextServiceKm < 1 && odometerKm > 0)
-        nextServiceKm = odometerKm + settings.default_service_interval_km;
+        nextServiceKm = ScheduledServiceKm(odometerKm, settings.default_service_interval_km);
     vehicleId = SaveVehicle(normalised, makeModel, vehicleClass, ownerName, ownerPhone, odometerKm,
                             nextServiceKm, false, 0.0, "", notes);
     tx.Commit();

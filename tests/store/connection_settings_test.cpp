@@ -108,6 +108,9 @@ TEST(Presets, ApplyPresetSelectsByTrimmedLowerKey) {
     EXPECT_EQ(s.preset_type, "express_carwash");
     EXPECT_EQ(s.default_commission_pct, 20.0);
     EXPECT_EQ(s.sign1_title, "Wash Bay Lead");
+    TGarageDB::ApplyPreset("", s);
+    EXPECT_EQ(s.preset_type, "auto_garage");
+    TGarageDB::ApplyPreset("tyre_spares", s);
     TGarageDB::ApplyPreset("garage", s);
     EXPECT_EQ(s.preset_type, "auto_garage");
     EXPECT_EQ(s.sign1_title, "Lead Mechanic");
@@ -157,11 +160,18 @@ TEST_F(StoreTest, FindPaymentRefRules) {
 TEST_F(StoreTest, KpisOfEmptyDatabaseAreZero) {
     TWorkshopKpis k;
     k.partsCount = 9;
+    k.totalVatKES = 4;
     Db().LoadKpis(k);
-    EXPECT_EQ(k.partsCount, 0);
-    EXPECT_EQ(k.workshopRevenueKES, 0);
-    EXPECT_EQ(k.serviceDueCount, 0);
-    EXPECT_EQ(k.netWorkshopProfitKES, 0);
+    const double all[] = {k.workshopRevenueKES, k.releasedJobRevenueKES,
+                          double(k.releasedJobCount), k.washRevenueKES,
+                          double(k.washTicketCount),  double(k.openJobsCount),
+                          k.openJobsValueKES,         double(k.partsCount),
+                          double(k.lowStockPartsCount), k.partsCostValueKES,
+                          k.partsRetailValueKES,      double(k.vehiclesCount),
+                          double(k.serviceDueCount),  double(k.mechanicsCount),
+                          k.totalCommissionsKES,      k.totalPartsCogsKES,
+                          k.totalVatKES,              k.netWorkshopProfitKES};
+    for (double v : all) EXPECT_EQ(v, 0);
 }
 
 TEST_F(StoreTest, KpisLowStockAndServiceDueBoundaries) {

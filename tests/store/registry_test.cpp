@@ -7,10 +7,15 @@ TEST_F(StoreTest, RegisterVehicleUpsertsByPlateWithoutVisits) {
     std::string error;
     ASSERT_TRUE(Db().RegisterVehicle("kda123a", "Toyota Fielder", "", "Jane", "0700000001", 12000,
                                      0, "", id1, error));
+    TVehicleRecord first;
+    ASSERT_TRUE(Db().LoadVehicle(id1, first));
+    EXPECT_EQ(first.next_service_km, 17000);
     ASSERT_TRUE(Db().RegisterVehicle("KDA-123A", "Toyota Fielder", "", "Peter", "", 11000, 0, "",
                                      id2, error));
     EXPECT_EQ(id1, id2);
     TVehicleRecord v;
+    ASSERT_TRUE(Db().LoadVehicle(id1, v));
+    EXPECT_EQ(v.next_service_km, 16000);
     ASSERT_TRUE(Db().FindVehicleByPlate("kda 123a", v));
     EXPECT_EQ(v.plate_no, "KDA 123A");
     EXPECT_EQ(v.owner_name, "Peter");
@@ -23,6 +28,9 @@ TEST_F(StoreTest, RegisterVehicleUpsertsByPlateWithoutVisits) {
     ASSERT_TRUE(Db().LoadVehicle(id1, v));
     EXPECT_EQ(v.vehicle_class, "SUV");
     EXPECT_EQ(v.make_model, "x");
+    ASSERT_TRUE(Db().RegisterVehicle("KDA123A", "x", " ", "", "", 0, 0, "", id2, error));
+    ASSERT_TRUE(Db().LoadVehicle(id1, v));
+    EXPECT_EQ(v.vehicle_class, "SUV");  // an empty class keeps the stored one
     EXPECT_EQ(v.owner_name, "Peter");
     EXPECT_EQ(v.created_at, "2025-03-14 10:00:00");
 }
@@ -148,6 +156,9 @@ TEST_F(StoreTest, SavePartRulesAndRefusals) {
     EXPECT_EQ(p.stock_qty, 10);
     EXPECT_EQ(p.used_qty, 4);
     EXPECT_EQ(p.category, "Brakes");
+    ASSERT_TRUE(Db().SavePart("x1", "Spark plug", "", 1, 2, 1, 1, other, error));
+    ASSERT_TRUE(Db().LoadPart(other, p));
+    EXPECT_EQ(p.sku, "X1");
     ASSERT_TRUE(Db().SavePart("OIL 5W30", "Engine Oil", "", 1, 2, 1, 1, other, error));
     EXPECT_NE(other, id);
     ASSERT_TRUE(Db().LoadPart(other, p));
