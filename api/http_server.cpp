@@ -275,8 +275,6 @@ void THttpServer::Impl::Serve(int fd) {
         if (!pe) in.peerAddress = remote.address().to_string();
         try {
             handler(in, out);
-        } catch (const std::exception& e) {
-            PlainAnswer(out, 500, "Internal error.");
         } catch (...) {
             PlainAnswer(out, 500, "Internal error.");
         }
@@ -288,10 +286,9 @@ void THttpServer::Impl::Serve(int fd) {
         http::response<http::file_body> res;
         beast::error_code fe;
         res.body().open(out.filePath.c_str(), beast::file_mode::scan, fe);
-        if (fe) {
-            out.filePath.clear();
+        if (fe) {  // vanished since the dispatcher looked: a plain, uncached 404
+            out = TApiResponse{};
             out.status = 404;
-            out.contentType.clear();
             out.body = "Not found";
         } else {
             SetCommon(res, out);

@@ -234,6 +234,19 @@ TEST_F(DocumentRoutes, WashTicketAndView) {
     EXPECT_EQ(zero.body, api::ErrorBody("Wash ticket price must be greater than KES 0.00."));
 }
 
+TEST_F(DocumentRoutes, RefusalWithQuotesIsAValidErrorAnswer) {
+    ASSERT_EQ(Post("/api/part", {{"sku", "WB-9"}, {"partName", "Wiper \"Aero\" Blade"},
+                                 {"sellingPriceKES", 900}, {"stockQty", 1}})
+                  .status,
+              200);
+    TApiResponse r = Post("/api/job-card", {{"plateNo", "KDA 123A"}, {"partId", 2}, {"partQty", 3}});
+    EXPECT_EQ(r.status, 400);
+    Json j = Parse(r);
+    EXPECT_EQ(Keys(j), (std::vector<std::string>{"ok", "error"}));
+    EXPECT_EQ(j["error"],
+              "NEGATIVE-STOCK SHIELD: Only 1 in stock for Wiper \"Aero\" Blade (WB-9); requested 3.");
+}
+
 TEST_F(DocumentRoutes, DuplicatePaymentReferenceAcrossDocuments) {
     OpenCard({{"status", "paid"}, {"paymentRef", "qk7 x91-2"}});
     TApiResponse r = Post("/api/wash-ticket",

@@ -35,7 +35,7 @@ protected:
     void ExpectStillServing() {
         auto state = HttpCall(port_, "GET", "/api/state");
         ASSERT_EQ(state.status, 200);
-        EXPECT_NO_THROW((void)Json::parse(state.body));
+        EXPECT_TRUE(Json::accept(state.body));
         auto saved = HttpCall(port_, "POST", "/api/settings", R"({"workshopName":"Still Here"})");
         EXPECT_EQ(saved.status, 200) << saved.body;
     }

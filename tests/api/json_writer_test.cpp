@@ -33,7 +33,7 @@ TEST(JsonWriter, EscapesLikeTheEnvelope) {
     for (const auto& c : cases) {
         EXPECT_EQ(Quoted(c.in), c.out) << c.in;
         // Whatever the bytes, the result parses as JSON.
-        EXPECT_NO_THROW((void)nlohmann::json::parse(Quoted(c.in))) << c.in;
+        EXPECT_TRUE(nlohmann::json::accept(Quoted(c.in))) << c.in;
     }
 }
 

@@ -61,6 +61,7 @@ TEST_F(RegistryRoutes, PresetTyreSparesKeepsTheName) {
     EXPECT_EQ(s.default_service_interval_km, 10000);
     EXPECT_EQ(s.brand_color, "#c2410c");
     EXPECT_EQ(s.sign1_title, "Tyre & Bay Technician");
+    EXPECT_EQ(s.sign2_title, "Spares Counter Officer");
     EXPECT_EQ(s.sign3_title, "Center Director");
     EXPECT_EQ(s.workshop_name, "Morvek Auto Garage & Express Wash");
 

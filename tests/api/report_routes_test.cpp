@@ -59,7 +59,9 @@ TEST_F(ReportRoutes, PreviewChoosesTheStatement) {
         EXPECT_EQ(j["type"], c.type);
         const std::string html = j["html"];
         EXPECT_NE(html.find(c.mustContain), std::string::npos);
-        if (c.mustNotContain) EXPECT_EQ(html.find(c.mustNotContain), std::string::npos);
+        if (c.mustNotContain) {
+            EXPECT_EQ(html.find(c.mustNotContain), std::string::npos);
+        }
     }
     EXPECT_FALSE(fs::exists(base_ + "exports"));  // a preview writes nothing
 }
@@ -123,6 +125,19 @@ TEST_F(ReportRoutes, UnwritableExportFolderIs500) {
     TApiResponse r = Call("POST", "/api/export-reports");
     EXPECT_EQ(r.status, 500);
     EXPECT_EQ(Parse(r)["ok"], false);
+}
+
+TEST_F(ReportRoutes, ExportStopsAtTheFirstFileThatCannotBeWritten) {
+    // A folder where the third page should go: pages one and two are written,
+    // the answer is 500 and nothing after the failing page is attempted.
+    fs::create_directories(base_ + "exports/3_parts_valuation_reorder.html/keep");
+    TApiResponse r = Call("POST", "/api/export-reports");
+    EXPECT_EQ(r.status, 500);
+    EXPECT_EQ(Keys(Parse(r)), (std::vector<std::string>{"ok", "error"}));
+    EXPECT_TRUE(fs::is_regular_file(base_ + "exports/1_workshop_pnl.html"));
+    EXPECT_TRUE(fs::is_regular_file(base_ + "exports/2_mechanic_commissions.html"));
+    EXPECT_FALSE(fs::exists(base_ + "exports/4_service_due_reminders.html"));
+    EXPECT_FALSE(fs::exists(base_ + "exports/garage_workshop_ledger.csv"));
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "api_fixture.h"
 
 namespace apitest {
@@ -104,8 +106,8 @@ TEST_F(StateSnapshot, HealthLabelAndMilestones) {
          {true, false, false, false, false}},
         {"wash and vehicle", false, false, false, false, true, true, 25, "Add Mechanics & Parts",
          {true, true, false, false, true}},
-        {"mechanic part released wash", true, true, false, true, true, false, 100,
-         "Workshop Bays Active", {true, false, true, true, true}},
+        {"mechanic part released wash", true, true, false, true, true, true, 100,
+         "Workshop Bays Active", {true, true, true, true, true}},
         {"mechanic and open job", true, false, true, false, false, false, 50,
          "Workshop Bays Active", {true, false, true, false, false}},
     };
@@ -231,6 +233,21 @@ TEST_F(StateSnapshot, DocumentsAndRecentActivity) {
     EXPECT_EQ(feed[1]["subtitle"], "Toyota Axio");
     EXPECT_EQ(feed[1]["status"], "In Bay");
     EXPECT_EQ(feed[1]["totalKES"], 2000);
+}
+
+TEST_F(StateSnapshot, SameSecondDocumentsBothInFeed) {
+    AddJob("JOB-2025-0001", true, "2025-03-12 08:30:00");
+    AddWash("WSH-2025-0001", "2025-03-12 08:30:00");
+    const Json state = State();
+    const Json& feed = state["recentActivity"];
+    ASSERT_EQ(feed.size(), 2u);
+    std::vector<std::string> docs;
+    for (const auto& item : feed) {
+        EXPECT_EQ(item["date"], "2025-03-12");
+        docs.push_back(item["docNo"]);
+    }
+    std::sort(docs.begin(), docs.end());
+    EXPECT_EQ(docs, (std::vector<std::string>{"JOB-2025-0001", "WSH-2025-0001"}));
 }
 
 TEST_F(StateSnapshot, StoredBytesOfAnyKindGiveValidJson) {

@@ -49,6 +49,9 @@ TEST_F(WorkshopServer, StateAndEnvelopeHeaders) {
     auto missing = HttpCall(port_, "POST", "/api/state", "{}");
     EXPECT_EQ(missing.status, 404);
     EXPECT_EQ(missing.body, "{\"ok\":false,\"error\":\"Route not found.\"}");
+    auto wrongMethod = HttpCall(port_, "GET", "/api/preset");
+    EXPECT_EQ(wrongMethod.status, 404);
+    EXPECT_EQ(wrongMethod.body, "{\"ok\":false,\"error\":\"Route not found.\"}");
     auto blank = HttpCall(port_, "POST", "/api/settings", "  ");
     EXPECT_EQ(blank.status, 400);
     EXPECT_EQ(blank.body,
