@@ -163,15 +163,10 @@ void TGarageApiThread::HandleRequest(const TApiRequest& request, TApiResponse& r
             ServeFile(response, baseFolder_ + "ui/fontawesome.ttf", "font/ttf");
             return;
         }
+        // One workshop request at a time: the store has no lock of its own.
         std::lock_guard lock(requestLock_);
-        for (const api::TRouteRow* row = api::WorkshopRoutes(); row->path; ++row) {
-            if (request.method == row->method && path == row->path) {
-                api::TRouteContext ctx{store_, baseFolder_, request, response};
-                row->handler(ctx);
-                return;
-            }
-        }
-        api::SendJson(response, 404, "{\"ok\":false,\"error\":\"Route not found.\"}");
+        api::TRouteContext ctx{store_, baseFolder_, request, response};
+        api::DispatchWorkshopRoute(ctx, path);
     } catch (const std::exception& e) {
         api::SendJson(response, 500, api::ErrorBody(e.what()));
     } catch (...) {

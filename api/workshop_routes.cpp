@@ -10,6 +10,22 @@
 
 namespace api {
 
+void DispatchWorkshopRoute(TRouteContext& ctx, const std::string& path) {
+    try {
+        for (const TRouteRow* row = WorkshopRoutes(); row->path; ++row) {
+            if (ctx.request.method == row->method && path == row->path) {
+                row->handler(ctx);
+                return;
+            }
+        }
+        SendJson(ctx.response, 404, "{\"ok\":false,\"error\":\"Route not found.\"}");
+    } catch (const std::exception& e) {
+        SendJson(ctx.response, 500, ErrorBody(e.what()));
+    } catch (...) {
+        SendJson(ctx.response, 500, ErrorBody("Unexpected error."));
+    }
+}
+
 const TRouteRow* WorkshopRoutes() {
     static const TRouteRow rows[] = {
         {"GET", "/api/state", HandleState},

@@ -29,6 +29,11 @@ struct TRouteRow {
 // The route table, in matching order; ends with a row whose path is null.
 const TRouteRow* WorkshopRoutes();
 
+// Runs the first route whose method and path match exactly, or answers 404
+// "Route not found."; anything thrown becomes a 500 answer with its message.
+// The caller holds the request lock.
+void DispatchWorkshopRoute(TRouteContext& ctx, const std::string& path);
+
 // Query parameter by name (case-insensitive), percent-decoded, or "".
 std::string QueryValue(const std::string& query, const std::string& name);
 

@@ -1,6 +1,6 @@
-// A store on a temporary application folder and a dispatcher that walks the
-// workshop route table the way the API thread does (404 for no match, 500
-// for anything thrown), so route tests run without sockets.
+// A store on a temporary application folder and the engine's workshop
+// dispatcher (404 for no match, 500 for anything thrown), so route tests run
+// without sockets.
 #pragma once
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -51,18 +51,8 @@ protected:
         request.query = query;
         request.body = body;
         TApiResponse response;
-        try {
-            for (const api::TRouteRow* row = api::WorkshopRoutes(); row->path; ++row) {
-                if (method == row->method && path == row->path) {
-                    api::TRouteContext ctx{*db_, base_, request, response};
-                    row->handler(ctx);
-                    return response;
-                }
-            }
-            api::SendJson(response, 404, "{\"ok\":false,\"error\":\"Route not found.\"}");
-        } catch (const std::exception& e) {
-            api::SendJson(response, 500, api::ErrorBody(e.what()));
-        }
+        api::TRouteContext ctx{*db_, base_, request, response};
+        api::DispatchWorkshopRoute(ctx, path);
         return response;
     }
     TApiResponse Post(const std::string& path, const Json& body) {
