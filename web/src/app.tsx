@@ -147,6 +147,7 @@ export function App() {
           </button>
         ) : null}
       </nav>
+      {more ? <div class="more-backdrop" aria-hidden="true" onClick={() => setMore(false)} /> : null}
       {more ? (
         <div id="more-menu" class="more-menu" role="menu">
           {phoneMore.map((v) => (

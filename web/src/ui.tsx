@@ -1,9 +1,9 @@
 // Small building blocks shared by the screens.
 import type { ComponentChildren, JSX } from 'preact';
-import { useRef, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import type { ApiResult } from './lib/api';
 import { formatKes } from './lib/format';
-import { a4Document, printFrame, printHtml, slipDocument } from './lib/print';
+import { A4_HEIGHT_PX, A4_WIDTH_PX, a4Document, contentHeight, docScale, printFrame, printHtml, slipDocument } from './lib/print';
 
 let uid = 0;
 const nextId = (p: string) => `${p}-${++uid}`;
@@ -19,10 +19,15 @@ export function Money({ v }: { v: number }) {
 export type Msg = { kind: 'ok' | 'error' | 'busy' | 'info'; text: string } | null;
 
 export function Notice({ msg }: { msg: Msg }) {
+  const ref = useRef<HTMLDivElement>(null);
+  // An answer that appears below the fold (e.g. under a long phone form) is brought into view.
+  useEffect(() => {
+    if (msg && (msg.kind === 'error' || msg.kind === 'ok')) ref.current?.scrollIntoView?.({ block: 'nearest', behavior: 'smooth' });
+  }, [msg]);
   if (!msg) return <div class="notice-slot" role="status" aria-live="polite" />;
   const icon = msg.kind === 'ok' ? 'fa-circle-check' : msg.kind === 'error' ? 'fa-triangle-exclamation' : msg.kind === 'busy' ? 'fa-spinner spin' : 'fa-circle-info';
   return (
-    <div class={'notice ' + msg.kind} role={msg.kind === 'error' ? 'alert' : 'status'} aria-live="polite" data-testid={'notice-' + msg.kind}>
+    <div ref={ref} class={'notice ' + msg.kind} role={msg.kind === 'error' ? 'alert' : 'status'} aria-live="polite" data-testid={'notice-' + msg.kind}>
       <Icon name={icon} /> <span class="notice-text">{msg.text}</span>
     </div>
   );
@@ -154,17 +159,50 @@ export function Card({ title, icon, children, actions, class: cls }: { title?: C
   );
 }
 
-/** A printable engine document in a sandboxed frame, with its print button. */
+/** A printable engine document in a sandboxed frame, with its print button.
+ * The frame lays the document out at its real A4 width and is shrunk as a whole to fit narrow screens. */
 export function DocFrame({ html, title, label = 'Print document' }: { html: string; title: string; label?: string }) {
   const ref = useRef<HTMLIFrameElement>(null);
+  const box = useRef<HTMLDivElement>(null);
   const [msg, setMsg] = useState<Msg>(null);
+  const [boxW, setBoxW] = useState(0);
+  const [docH, setDocH] = useState(A4_HEIGHT_PX);
+  const [full, setFull] = useState(false);
+  useEffect(() => {
+    const el = box.current;
+    if (!el) return;
+    const measure = () => setBoxW(el.clientWidth);
+    measure();
+    if (typeof ResizeObserver === 'undefined') {
+      addEventListener('resize', measure);
+      return () => removeEventListener('resize', measure);
+    }
+    const ro = new ResizeObserver(measure);
+    ro.observe(el);
+    return () => ro.disconnect();
+  }, []);
+  const fit = docScale(boxW);
+  const s = full ? 1 : fit;
+  const onLoad = () => {
+    const h = contentHeight(ref.current?.contentDocument);
+    if (h > 0) setDocH(h);
+  };
   return (
     <div class="docframe">
       <div class="doc-actions">
         <Btn icon="fa-print" onClick={() => setMsg(printFrame(ref.current) ? null : { kind: 'error', text: 'The browser did not allow printing from here. Use the browser menu to print.' })}>{label}</Btn>
+        {fit < 1 ? (
+          <Btn kind="secondary" icon={full ? 'fa-compress' : 'fa-magnifying-glass-plus'} aria-pressed={full ? 'true' : 'false'} onClick={() => setFull(!full)}>
+            {full ? 'Fit to screen' : 'Actual size'}
+          </Btn>
+        ) : null}
         <Notice msg={msg} />
       </div>
-      <iframe ref={ref} class="doc" title={title} sandbox="allow-same-origin allow-modals" srcdoc={a4Document(html)} />
+      <div ref={box} class={'doc-box' + (full ? ' full' : '')} style={{ height: Math.ceil(docH * s) + 2 + 'px' }}>
+        <div class="doc-page" style={{ width: A4_WIDTH_PX + 'px', transform: s < 1 ? `scale(${s})` : undefined }}>
+          <iframe ref={ref} class="doc" title={title} sandbox="allow-same-origin allow-modals" srcdoc={a4Document(html)} onLoad={onLoad} style={{ height: docH + 'px' }} />
+        </div>
+      </div>
     </div>
   );
 }

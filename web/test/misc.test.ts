@@ -2,7 +2,7 @@ import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import { waDigits, waLink } from '../src/lib/whatsapp';
 import { allowedViews, hasPermission } from '../src/lib/access';
-import { a4Document, escapeHtml, slipDocument } from '../src/lib/print';
+import { A4_WIDTH_PX, a4Document, docScale, escapeHtml, slipDocument } from '../src/lib/print';
 import { fitWithin } from '../src/lib/image';
 
 describe('WhatsApp pickup links', () => {
@@ -63,6 +63,15 @@ describe('printing helpers', () => {
     expect(d).toContain('TOTAL &lt;KES&gt; &amp; co');
     expect(d).toContain('monospace');
     expect(escapeHtml(`"'`)).toBe('&quot;&#39;');
+  });
+  it('shrinks the A4 preview to the available width, never enlarging it', () => {
+    expect(A4_WIDTH_PX).toBe(794);
+    expect(docScale(334)).toBe(0.42);
+    expect(docScale(397)).toBe(0.5);
+    expect(docScale(794)).toBe(1);
+    expect(docScale(1200)).toBe(1);
+    expect(docScale(0)).toBe(1);
+    expect(docScale(NaN)).toBe(1);
   });
   it('scales big logos down, keeping proportions', () => {
     expect(fitWithin(1600, 800, 320)).toEqual({ w: 320, h: 160 });

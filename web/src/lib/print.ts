@@ -17,6 +17,26 @@ export function a4Document(html: string): string {
   return A4 + h;
 }
 
+/** An A4 page at 96 px per inch: 210 mm x 297 mm. */
+export const A4_WIDTH_PX = 794;
+export const A4_HEIGHT_PX = 1123;
+
+/** How much an A4-wide document must shrink to fit the available width (never enlarged). */
+export function docScale(available: number, natural = A4_WIDTH_PX): number {
+  if (!(available > 0) || !(natural > 0) || available >= natural) return 1;
+  return Math.floor((available / natural) * 1000) / 1000;
+}
+
+/** The height of a rendered document's content, margins included. */
+export function contentHeight(doc: Document | null | undefined): number {
+  const root = doc?.documentElement;
+  const body = doc?.body;
+  if (!root || !body) return 0;
+  const cs = doc!.defaultView?.getComputedStyle(body);
+  const margins = cs ? (parseFloat(cs.marginTop) || 0) + (parseFloat(cs.marginBottom) || 0) : 0;
+  return Math.ceil(Math.max(body.scrollHeight + margins, root.getBoundingClientRect().height));
+}
+
 /** A page holding only the slip text, sized for an 80 mm roll. */
 export function slipDocument(text: string): string {
   return (
