@@ -226,6 +226,40 @@ async function main() {
     await mob.screenshot({ path: join(artifacts, 'job-card-phone.png'), fullPage: true });
   });
 
+  await scenario('an update then a release add the typed notes once, and the update keeps no payment code', async () => {
+    const opened = await api(base, 'POST', '/api/job-card', { plateNo: 'KBX 909X', makeModel: 'Probox', laborFeeKES: 1000, diagnosticNotes: 'Brake noise', status: 'In Bay' });
+    await page.goto(url('jobs/' + opened.id));
+    const form = page.getByRole('form', { name: 'Update or release the job card' });
+    await form.waitFor({ timeout: 15000 });
+    await form.locator('select[name="paymentMode"]').selectOption('M-Pesa');
+    await form.getByLabel('Payment reference').fill('QZ' + ref.slice(2));
+    await form.locator('select[name="status"]').selectOption('Ready');
+    await form.getByLabel('Notes to add').fill('Pads replaced');
+    await form.getByRole('button', { name: 'Save update' }).click();
+    const upd = await noticeText(page, 'ok');
+    expect(/updated: Ready/.test(upd), 'update: ' + upd);
+    expect((await form.getByLabel('Notes to add').inputValue()) === '', 'notes box should be empty after saving');
+    await form.locator('select[name="status"]').selectOption('Released');
+    await form.getByRole('button', { name: 'Release and invoice' }).click();
+    await page.waitForFunction(() => /released/i.test(document.querySelector('[data-testid="notice-ok"]')?.textContent || ''), null, { timeout: 15000 });
+    const card = (await api(base, 'GET', '/api/state')).jobCards.find((j) => j.id === opened.id);
+    expect(card.status === 'Released', 'status: ' + card.status);
+    expect(card.diagnosticNotes === 'Brake noise | Pads replaced', 'notes: ' + card.diagnosticNotes);
+    expect(card.paymentRef === '', 'a code typed before choosing Ready was stored: ' + card.paymentRef);
+  });
+
+  // A second workstation opened while staff access is still off.
+  const desk = await (await browser.newContext({ viewport: { width: 1024, height: 768 } })).newPage();
+  desk.on('pageerror', (e) => pageErrors.push(String(e)));
+  await desk.context().route('**/*', (route) => {
+    const u = new URL(route.request().url());
+    if (u.protocol === 'data:' || u.hostname === '127.0.0.1' || u.hostname === 'localhost' || u.protocol === 'about:') return route.continue();
+    outside.push(u.href);
+    return route.abort();
+  });
+  await desk.goto(url('vehicles'));
+  await desk.getByRole('form', { name: 'Register or update a vehicle' }).waitFor({ timeout: 15000 });
+
   await scenario('staff access: turn on, sign in with a PIN, cashier kept out of Settings', async () => {
     await page.goto(url('access'));
     await page.locator('input[name="user-pin-0"]').fill('1234');
@@ -264,6 +298,20 @@ async function main() {
     await page.getByLabel('Number plate').fill('KDD 100D');
     await page.getByRole('button', { name: 'Log wash' }).click();
     await page.waitForURL(/#\/wash\/\d+$/, { timeout: 15000 });
+  });
+
+  await scenario('a workstation opened before staff access was on locks on its next save and lists the new accounts', async () => {
+    await desk.getByLabel('Number plate').fill('KDE 500E');
+    await desk.getByLabel('Make and model').fill('Honda Fit');
+    await desk.getByRole('button', { name: 'Register vehicle' }).click();
+    await desk.getByRole('form', { name: 'Staff sign-in' }).waitFor({ timeout: 15000 });
+    const why = await desk.locator('.lock-card').innerText();
+    expect(why.includes('Please sign in with your staff account to perform this action.'), 'engine sentence on the lock screen: ' + why.slice(0, 200));
+    await desk.getByRole('button', { name: /Mary Cashier/ }).waitFor({ timeout: 15000 });
+    await desk.getByRole('button', { name: /Mary Cashier/ }).click();
+    await desk.getByLabel(/^PIN/).fill('2468');
+    await desk.getByRole('button', { name: 'Sign in' }).click();
+    await desk.getByTestId('signed-in-user').waitFor({ timeout: 15000 });
   });
 
   await scenario('no request left the machine and no script error', async () => {

@@ -78,7 +78,15 @@ export async function signOut(reason = ''): Promise<void> {
   if (reason) setState({ lockReason: reason });
 }
 
-onSignInRequired((r) => {
+/** After the engine asked for a sign-in: lock, then read the accounts again so the sign-in screen lists the current ones
+ * (staff access may have been turned on, or accounts added, since the page was opened). */
+export async function lockForSignIn(reason: string): Promise<void> {
   tokens.clear();
-  setState({ user: null, locked: true, lockReason: r.error });
+  setState({ user: null, locked: true, lockReason: reason });
+  const r = await apiGet<AccessConfig>('/api/morvek/rbac/config');
+  if (r.ok) setState({ access: r.data, accessError: '', user: null, locked: r.data.enabled !== false, lockReason: reason });
+}
+
+onSignInRequired((r) => {
+  void lockForSignIn(r.error);
 });

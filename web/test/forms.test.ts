@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { jobCardRequest, jobCompleteRequest, mechanicRequest, partRequest, restockRequest, settingsRequest, toForm, vehicleRequest, washTicketRequest } from '../src/lib/forms';
+import { jobCardRequest, jobCompleteRequest, mechanicRequest, numberProblem, partRequest, restockRequest, settingsRequest, toForm, vehicleRequest, washTicketRequest } from '../src/lib/forms';
 
 const job = {
   plateNo: ' kda 123a ', makeModel: 'Toyota Fielder', vehicleClass: 'Saloon', ownerName: 'Jane', ownerPhone: '0712 345 678',
@@ -49,5 +49,32 @@ describe('other record requests', () => {
   it('settings keep the logo as given and send numbers', () => {
     const f = toForm({ workshopName: ' Garage ', vatRate: 16, defaultCommissionPct: 15, defaultServiceIntervalKm: 5000, logoDataURI: ' data:image/png;base64,AA ' }, ['workshopName', 'vatRate', 'defaultCommissionPct', 'defaultServiceIntervalKm', 'logoDataURI']);
     expect(settingsRequest(f)).toEqual({ workshopName: 'Garage', logoDataURI: ' data:image/png;base64,AA ', vatRate: 16, defaultCommissionPct: 15, defaultServiceIntervalKm: 5000 });
+  });
+});
+
+describe('hidden payment references and typed numbers', () => {
+  it('does not store a reference typed for a release on a card opened with an open status', () => {
+    const r = jobCardRequest({ ...job, status: 'In Bay', paymentMode: 'M-Pesa', paymentRef: 'QK7X91' });
+    expect(r.paymentMode).toBe('Pending');
+    expect(r.paymentRef).toBe('');
+  });
+  it('sends the reference on update only when releasing', () => {
+    const base = { id: 7, paymentMode: 'M-Pesa', paymentRef: 'QK7X91', laborFeeKES: '', extraPartsKES: '', mileageKm: '', nextServiceKm: '', notes: '' };
+    expect(jobCompleteRequest({ ...base, status: 'Ready' }).paymentRef).toBe('');
+    expect(jobCompleteRequest({ ...base, status: 'Released' }).paymentRef).toBe('QK7X91');
+    expect(jobCompleteRequest({ ...base, status: '' }).paymentRef).toBe('QK7X91');
+  });
+  it('drops a wash reference left over from a non-cash choice when paid in cash', () => {
+    const w = { plateNo: 'KCA 777C', vehicleClass: 'SUV', packageName: 'Full Valet', attendantId: '', attendantName: '', priceKES: '800', paymentMode: 'Cash', paymentRef: 'AB12', ownerPhone: '', notes: '' };
+    expect(washTicketRequest(w).paymentRef).toBe('');
+    expect(washTicketRequest({ ...w, paymentMode: 'Card / Bank' }).paymentRef).toBe('AB12');
+  });
+  it('reads numbers typed with spaces as thousands separators', () => {
+    expect(vehicleRequest({ plateNo: 'KDA 123A', makeModel: 'x', vehicleClass: 'SUV', ownerName: '', ownerPhone: '', currentOdometerKm: '12 000', nextServiceKm: '17\u00a0000', notes: '' }))
+      .toMatchObject({ currentOdometerKm: 12000, nextServiceKm: 17000 });
+  });
+  it('names the first filled-in field that is not a number', () => {
+    expect(numberProblem({ a: '1,500', b: '', c: '12km' }, { a: 'Labour', b: 'Mileage', c: 'Next service' })).toBe('Next service: please enter a number (for example 1500 or 1,500.50).');
+    expect(numberProblem({ a: ' 45 000 ' }, { a: 'Mileage' })).toBe('');
   });
 });

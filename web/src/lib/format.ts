@@ -64,10 +64,10 @@ export function normalisePlate(text: string): string {
   return spaced;
 }
 
-/** Parses a typed number ("1,200.50", " 12 "); empty or invalid gives null. */
+/** Parses a typed number ("1,200.50", " 12 ", "45 000"); empty or invalid gives null. */
 export function parseNumber(text: string | number | null | undefined): number | null {
   if (typeof text === 'number') return isFinite(text) ? text : null;
-  const t = String(text ?? '').replace(/,/g, '').trim();
+  const t = String(text ?? '').replace(/[,\s\u00a0\u202f]/g, '');
   if (t === '') return null;
   const n = Number(t);
   return isFinite(n) ? n : null;

@@ -12,6 +12,17 @@ const int = (v: string | undefined): number | undefined => {
   const n = num(v);
   return n === undefined ? undefined : Math.round(n);
 };
+/** The first filled-in number field that is not a number, as a sentence for the user; empty when all are fine.
+ * Such a value would otherwise be left out of the request and silently replaced by the engine's default. */
+export function numberProblem(f: object, labels: Record<string, string>): string {
+  for (const [k, label] of Object.entries(labels)) {
+    const v = (f as Record<string, unknown>)[k];
+    if (typeof v !== 'string' || v.trim() === '') continue;
+    if (parseNumber(v) === null) return `${label}: please enter a number (for example 1500 or 1,500.50).`;
+  }
+  return '';
+}
+
 /** Drops members whose value is undefined so the engine applies its own default. */
 function clean<T extends Record<string, unknown>>(o: T): Partial<T> {
   const out: any = {};
@@ -45,7 +56,9 @@ export function jobCardRequest(f: JobForm) {
     diagnosticNotes: txt(f.diagnosticNotes),
     status: txt(f.status) || 'Diagnosing',
     paymentMode: released ? txt(f.paymentMode) || 'Cash' : 'Pending',
-    paymentRef: txt(f.paymentRef),
+    // The reference field is only shown for a release; a code typed before switching back to an open
+    // status would otherwise be stored on the open card and refuse its own release later as a duplicate.
+    paymentRef: released ? txt(f.paymentRef) : '',
   });
 }
 
@@ -56,11 +69,13 @@ export interface CompleteForm {
 
 /** Blank charges and readings are left out so the card keeps its stored values. */
 export function jobCompleteRequest(f: CompleteForm) {
+  const status = txt(f.status) || 'Released';
   return clean({
     id: f.id,
-    status: txt(f.status) || 'Released',
+    status,
     paymentMode: txt(f.paymentMode) || 'M-Pesa',
-    paymentRef: txt(f.paymentRef),
+    // Hidden unless releasing: a leftover code must not be stored on a card that stays open.
+    paymentRef: status === 'Released' ? txt(f.paymentRef) : '',
     laborFeeKES: num(f.laborFeeKES),
     customPartsKES: num(f.extraPartsKES),
     mileageKm: int(f.mileageKm),
@@ -83,7 +98,8 @@ export function washTicketRequest(f: WashForm) {
     attendantName: txt(f.attendantName),
     priceKES: num(f.priceKES) ?? 0,
     paymentMode: txt(f.paymentMode) || 'Cash',
-    paymentRef: txt(f.paymentRef),
+    // The reference field is hidden for cash; a code typed before switching to cash is not sent.
+    paymentRef: (txt(f.paymentMode) || 'Cash') === 'Cash' ? '' : txt(f.paymentRef),
     ownerPhone: txt(f.ownerPhone),
     notes: txt(f.notes),
   });

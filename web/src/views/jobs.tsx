@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import { apiGet, apiPost, query } from '../lib/api';
 import { formatKes, formatKm, formatQty, normalisePlate, parseNumber } from '../lib/format';
-import { jobCardRequest, jobCompleteRequest, type CompleteForm, type JobForm } from '../lib/forms';
+import { jobCardRequest, jobCompleteRequest, numberProblem, type CompleteForm, type JobForm } from '../lib/forms';
 import { JOB_STATUSES, PAYMENT_MODES, VEHICLE_CLASSES, type JobDocs } from '../lib/types';
 import { waLink } from '../lib/whatsapp';
 import { may } from '../lib/access';
@@ -87,6 +87,8 @@ function NewJob() {
 
   async function submit(e: Event) {
     e.preventDefault();
+    const bad = numberProblem(form, { mileageKm: 'Mileage (km)', nextServiceKm: 'Next service at (km)', ...(part ? { partQty: 'Quantity' } : {}), extraPartsKES: 'Extra parts (KES)', laborFeeKES: 'Labour (KES)' });
+    if (bad) return act.setMsg({ kind: 'error', text: bad });
     const r = await act.run('Opening the job card', () => apiPost<JobDocs & { totalKES: number }>('/api/job-card', jobCardRequest(form)), (j) => `Job card ${j.jobNo} opened: ${formatKes(j.totalKES)}.`);
     if (r && r.ok) {
       setFlash(act.msgFor(r));
@@ -201,15 +203,19 @@ function CompleteForm({ id, rec, onDone }: { id: number; rec?: { laborFeeKES: nu
     status: 'Released', paymentMode: 'M-Pesa', paymentRef: '', laborFeeKES: rec ? String(rec.laborFeeKES) : '', extraPartsKES: '',
     mileageKm: '', nextServiceKm: '', notes: '',
   }), [id]);
-  const { form, set } = useForm(init);
+  const { form, set, setForm } = useForm(init);
   const act = useAction();
   async function submit(e: Event) {
     e.preventDefault();
+    const bad = numberProblem(form, { laborFeeKES: 'Labour (KES)', extraPartsKES: 'Extra parts (KES)', mileageKm: 'Mileage (km)', nextServiceKm: 'Next service at (km)' });
+    if (bad) return act.setMsg({ kind: 'error', text: bad });
     const body: CompleteForm = { id, ...form };
     const r = await act.run(form.status === 'Released' ? 'Releasing the job card' : 'Updating the job card', () => apiPost<JobDocs & { totalKES: number }>('/api/job-complete', jobCompleteRequest(body)));
     if (r && r.ok) {
       const j = r.data;
       onDone(j, j.status === 'Released' ? `Job card ${j.jobNo} released: ${formatKes(j.totalKES ?? 0)} paid by ${form.paymentMode}.` : `Job card ${j.jobNo} updated: ${j.status}, ${formatKes(j.totalKES ?? 0)}.`);
+      // The engine appends notes on every call: clear what was just saved so a later release does not add it again.
+      setForm((f) => ({ ...f, paymentRef: '', extraPartsKES: '', mileageKm: '', nextServiceKm: '', notes: '' }));
       await reload();
     }
   }

@@ -1,6 +1,6 @@
 import { useEffect } from 'preact/hooks';
 import { apiPost } from '../lib/api';
-import { settingsRequest, toForm } from '../lib/forms';
+import { numberProblem, settingsRequest, toForm } from '../lib/forms';
 import { logoDataUri } from '../lib/image';
 import { PRESETS } from '../lib/types';
 import { reload, useApp } from '../store';
@@ -20,6 +20,8 @@ export function SettingsView() {
 
   async function submit(e: Event) {
     e.preventDefault();
+    const bad = numberProblem(form, { defaultCommissionPct: 'Default commission (%)', defaultServiceIntervalKm: 'Service interval (km)' });
+    if (bad) return save.setMsg({ kind: 'error', text: bad });
     const r = await save.run('Saving the settings', () => apiPost('/api/settings', settingsRequest(form)), () => 'Settings saved.');
     if (r && r.ok) await reload();
   }

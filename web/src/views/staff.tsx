@@ -1,6 +1,6 @@
 import { apiPost } from '../lib/api';
 import { formatPct } from '../lib/format';
-import { mechanicRequest, toForm } from '../lib/forms';
+import { mechanicRequest, numberProblem, toForm } from '../lib/forms';
 import { may } from '../lib/access';
 import { reload, useApp } from '../store';
 import { Btn, Card, Empty, Field, Icon, Money, Notice, Select, useAction, useForm } from '../ui';
@@ -20,6 +20,8 @@ export function Staff() {
 
   async function submit(e: Event) {
     e.preventDefault();
+    const bad = numberProblem(form, { commissionPct: 'Commission (%)' });
+    if (bad) return act.setMsg({ kind: 'error', text: bad });
     const r = await act.run('Saving the staff member', () => apiPost<{ id: number }>('/api/mechanic', mechanicRequest(form)), () => `${form.fullName.trim()} saved.`);
     if (r && r.ok) {
       setForm(empty());

@@ -1,7 +1,7 @@
 import { useState } from 'preact/hooks';
 import { apiPost } from '../lib/api';
 import { formatKes, formatQty } from '../lib/format';
-import { partRequest, restockRequest, toForm } from '../lib/forms';
+import { numberProblem, partRequest, restockRequest, toForm } from '../lib/forms';
 import { PART_CATEGORIES, type Part } from '../lib/types';
 import { may } from '../lib/access';
 import { reload, useApp } from '../store';
@@ -33,6 +33,8 @@ export function Store() {
 
   async function submitPart(e: Event) {
     e.preventDefault();
+    const bad = numberProblem(form, { buyingPriceKES: 'Buying price (KES)', sellingPriceKES: 'Selling price (KES)', stockQty: 'Quantity on hand', reorderLevel: 'Reorder alert level' });
+    if (bad) return save.setMsg({ kind: 'error', text: bad });
     const r = await save.run('Saving the part', () => apiPost('/api/part', partRequest(form)), () => `Part ${form.sku.trim().toUpperCase()} saved.`);
     if (r && r.ok) {
       setForm(emptyPart());
@@ -41,6 +43,8 @@ export function Store() {
   }
   async function submitRestock(e: Event) {
     e.preventDefault();
+    const bad = numberProblem(rs.form, { addQty: 'Quantity to add', newBuyingPriceKES: 'New buying price (KES)' });
+    if (bad) return restock.setMsg({ kind: 'error', text: bad });
     const p = d.parts.find((x) => String(x.id) === rs.form.partId);
     const r = await restock.run('Restocking', () => apiPost<{ newStockQty: number }>('/api/restock', restockRequest(rs.form)),
       (a) => `${p ? p.partName : 'Part'} now has ${formatQty(a.newStockQty)} in stock.`);

@@ -1,7 +1,7 @@
 import { useState } from 'preact/hooks';
 import { apiPost } from '../lib/api';
 import { formatKm, normalisePlate } from '../lib/format';
-import { toForm, vehicleRequest } from '../lib/forms';
+import { numberProblem, toForm, vehicleRequest } from '../lib/forms';
 import { VEHICLE_CLASSES, type Vehicle } from '../lib/types';
 import { may } from '../lib/access';
 import { reload, useApp } from '../store';
@@ -32,6 +32,8 @@ export function Vehicles() {
 
   async function submit(e: Event) {
     e.preventDefault();
+    const bad = numberProblem(form, { currentOdometerKm: 'Current odometer (km)', nextServiceKm: 'Next service at (km)' });
+    if (bad) return act.setMsg({ kind: 'error', text: bad });
     const r = await act.run('Saving the vehicle', () => apiPost('/api/vehicle', vehicleRequest(form)), () => `Vehicle ${normalisePlate(form.plateNo)} saved.`);
     if (r && r.ok) {
       setForm(empty());

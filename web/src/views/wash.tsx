@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { apiGet, apiPost, query } from '../lib/api';
-import { formatKes, normalisePlate } from '../lib/format';
-import { washTicketRequest, type WashForm } from '../lib/forms';
+import { formatKes, normalisePlate, parseNumber } from '../lib/format';
+import { numberProblem, washTicketRequest, type WashForm } from '../lib/forms';
 import { PAYMENT_MODES, VEHICLE_CLASSES, type WashDocs } from '../lib/types';
 import { may } from '../lib/access';
 import { reload, useApp } from '../store';
@@ -37,6 +37,8 @@ function WashDesk() {
 
   async function submit(e: Event) {
     e.preventDefault();
+    const bad = numberProblem(form, { priceKES: 'Price (KES)' });
+    if (bad) return act.setMsg({ kind: 'error', text: bad });
     const r = await act.run('Logging the wash ticket', () => apiPost<WashDocs & { priceKES: number }>('/api/wash-ticket', washTicketRequest(form)),
       (t) => `Wash ticket ${t.ticketNo} logged: ${formatKes(t.priceKES ?? 0)}.`);
     if (r && r.ok) {
@@ -68,7 +70,7 @@ function WashDesk() {
           <Chips label="Payment" value={form.paymentMode} onValue={set('paymentMode')} options={PAYMENT_MODES.filter((m) => m !== 'Pending')} />
           {form.paymentMode !== 'Cash' ? <Field label="Payment reference" value={form.paymentRef} onValue={set('paymentRef')} autoComplete="off" name="paymentRef" /> : null}
           <div class="form-actions">
-            <Btn type="submit" class="btn primary big" busy={act.busy} icon="fa-bolt">Log wash · {formatKes(parseFloat(form.priceKES.replace(/,/g, '')) || 0)}</Btn>
+            <Btn type="submit" class="btn primary big" busy={act.busy} icon="fa-bolt">Log wash · {formatKes(parseNumber(form.priceKES) ?? 0)}</Btn>
             <Notice msg={act.msg} />
           </div>
         </form>
