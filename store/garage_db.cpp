@@ -1,6 +1,9 @@
 // The connection: open, tune, create the schema, seed, and close cleanly.
 #include "store/garage_db.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <stdexcept>
@@ -93,6 +96,10 @@ TGarageDB::TGarageDB(const std::string& databasePath)
     const std::filesystem::path folder =
         std::filesystem::absolute(databasePath, ignored).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+    // A new database is created owner-only: it holds customers' names and
+    // phone numbers. SQLite gives its -wal and -shm files the same mode.
+    int fd = ::open(databasePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
 
     try {
         if (sqlite3_open_v2(databasePath.c_str(), &db_,

@@ -6,6 +6,9 @@
 namespace {
 TEST_F(StoreTest, FirstStartCreatesFolderAndSeedsOnce) {
     EXPECT_TRUE(std::filesystem::exists(DbPath()));
+    // Customer records: the new file is readable by its owner only.
+    EXPECT_EQ(std::filesystem::status(DbPath()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     TGarageSettings s;
     Db().LoadSettings(s);
     EXPECT_EQ(s.workshop_name, "Morvek Auto Garage & Express Wash");
