@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 
 #include "api/http_server.h"
 #include "api/json_body.h"
@@ -88,6 +89,8 @@ void TGarageApiThread::Execute() {
             server = server_.get();
         }
         try {
+            // Past 65535 the counter wraps to 0, which would mean "any port".
+            if (port_.load() == 0) throw std::runtime_error("no port left");
             server->Listen(port_.load());
         } catch (const std::exception&) {
             port_.fetch_add(1);  // busy: try the next port up

@@ -115,6 +115,7 @@ THttpServer::THttpServer(Handler handler, Limits limits) : impl_(std::make_share
 
 THttpServer::~THttpServer() {
     Stop();
+    std::lock_guard lock(impl_->mutex);
     int fd = impl_->listenFd.exchange(-1);
     if (fd >= 0) ::close(fd);
 }
@@ -135,6 +136,7 @@ void THttpServer::Listen(uint16_t port) {
         ::close(fd);
         throw std::system_error(err, std::generic_category(), "bind");
     }
+    std::lock_guard lock(impl_->mutex);
     int old = impl_->listenFd.exchange(fd);
     if (old >= 0) ::close(old);
 }
@@ -143,12 +145,14 @@ bool THttpServer::Active() const { return impl_->running.load() && !impl_->stopp
 
 void THttpServer::Stop() {
     {
+        // Under the mutex: Run() closes the socket under it too, so the
+        // descriptor shut down here cannot be a reused number.
         std::lock_guard lock(impl_->mutex);
         impl_->stopping = true;
+        int fd = impl_->listenFd.load();
+        // Wakes a blocked accept() on this socket; the loop then closes it.
+        if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
     }
-    int fd = impl_->listenFd.load();
-    // Wakes a blocked accept() on this socket; the loop then closes it.
-    if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
     impl_->changed.notify_all();
     impl_->work.notify_all();
 }
@@ -168,23 +172,26 @@ void THttpServer::Run() {
         if (impl->stopping) break;
         int fd = ::accept4(impl->listenFd.load(), nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED || errno == EMFILE || errno == ENFILE ||
-                errno == ENOBUFS || errno == ENOMEM) {
-                if (errno != EINTR && errno != ECONNABORTED)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                continue;
-            }
-            break;  // socket shut down by Stop(), or closed
+            int err = errno;
+            if (impl->stopping || err == EINVAL || err == EBADF || err == ENOTSOCK) break;
+            // Anything else concerns one connection (a client that reset or a
+            // network error passed on by accept) or is a passing shortage of
+            // descriptors or memory: keep serving.
+            if (err != EINTR && err != ECONNABORTED)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
         }
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         impl->Dispatch(fd);
     }
+    // Requests already in the handler finish and are answered; clients still
+    // sending or not reading are cut off (Serve watches `stopping`). The
+    // handler must not be called after Run() returns, since its owner may be
+    // going away.
+    std::unique_lock lock(impl->mutex);
     int fd = impl->listenFd.exchange(-1);
     if (fd >= 0) ::close(fd);
-    // Connections finish within their deadlines; the handler must not be
-    // called after Run() returns, since its owner may be going away.
-    std::unique_lock lock(impl->mutex);
     impl->work.notify_all();
     impl->changed.wait(lock, [&] { return impl->openConnections == 0 && impl->workers == 0; });
     impl->running = false;
@@ -207,6 +214,22 @@ void SetCommon(http::response<Body>& res, const TApiResponse& out) {
     res.keep_alive(false);
 }
 
+// Runs queued socket work until `finished`. Once the server is stopping, an
+// exchange still waiting on its client is cut off, so Stop() never waits for a
+// slow or idle client's deadline.
+void RunUntilDone(asio::io_context& ioc, beast::tcp_stream& stream, const bool& finished,
+                  const std::atomic<bool>& stopping) {
+    while (!finished) {
+        ioc.run_for(std::chrono::milliseconds(100));
+        if (!finished && stopping) {
+            stream.close();  // the pending operation completes as aborted
+            ioc.restart();
+            ioc.run();
+            return;
+        }
+    }
+}
+
 void PlainAnswer(TApiResponse& out, int status, const std::string& message) {
     out = TApiResponse{};
     out.status = status;
@@ -227,7 +250,9 @@ void THttpServer::Impl::Serve(int fd) {
         return;
     }
 
-    beast::flat_buffer buffer(8192);
+    // Unconsumed bytes are at most one header plus one read; the parser's
+    // header limit answers 431 before this buffer could overflow.
+    beast::flat_buffer buffer(limits.headerLimit + 65536);
     http::request_parser<http::string_body> parser;
     parser.body_limit(limits.bodyLimit);
     parser.header_limit(static_cast<std::uint32_t>(limits.headerLimit));
@@ -241,8 +266,8 @@ void THttpServer::Impl::Serve(int fd) {
         readError = e;
         done = true;
     });
-    ioc.run();
-    if (!done) return;
+    RunUntilDone(ioc, stream, done, stopping);
+    if (!done || !stream.socket().is_open()) return;
 
     TApiResponse out;
     bool drainAfter = false;
@@ -293,8 +318,10 @@ void THttpServer::Impl::Serve(int fd) {
         } else {
             SetCommon(res, out);
             res.prepare_payload();
-            http::async_write(stream, res, [](boost::system::error_code, std::size_t) {});
-            ioc.run();
+            bool written = false;
+            http::async_write(stream, res,
+                              [&](boost::system::error_code, std::size_t) { written = true; });
+            RunUntilDone(ioc, stream, written, stopping);
         }
     }
     if (out.filePath.empty()) {
@@ -302,9 +329,12 @@ void THttpServer::Impl::Serve(int fd) {
         SetCommon(res, out);
         res.body() = std::move(out.body);
         res.prepare_payload();
-        http::async_write(stream, res, [](boost::system::error_code, std::size_t) {});
-        ioc.run();
+        bool written = false;
+        http::async_write(stream, res,
+                          [&](boost::system::error_code, std::size_t) { written = true; });
+        RunUntilDone(ioc, stream, written, stopping);
     }
+    if (!stream.socket().is_open()) return;
 
     stream.socket().shutdown(tcp::socket::shutdown_send, ec);
     if (drainAfter) {

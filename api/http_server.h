@@ -32,7 +32,9 @@ public:
     // Binds 0.0.0.0:port and listens. Throws std::system_error when the port
     // cannot be bound (typically: in use).
     void Listen(uint16_t port);
-    // Runs the accept loop until Stop(); waits for open connections to end.
+    // Runs the accept loop until Stop(); then lets requests already in the
+    // handler finish and answer, cuts off clients still sending or not
+    // reading, and returns once no connection is left.
     void Run();
     // Safe from any thread, and when nothing is listening.
     void Stop();

@@ -1,7 +1,14 @@
 // The HTTP server's protection against bad or hostile clients.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <chrono>
 #include <thread>
 
@@ -146,4 +153,77 @@ TEST(HttpServer, StopEndsRunAndListenFailsOnBusyPort) {
     first.Stop();
     t.join();
     second.Stop();  // never listening: harmless
+}
+
+TEST(HttpServer, HeadersUpToTheHeaderLimitAreServedAndLongerOnesGet431) {
+    RunningServer s;  // default limits
+    THttpServer::Limits defaults;
+    std::string cookie(defaults.headerLimit / 2, 'c');
+    auto a = HttpCall(s.port, "GET", "/api/x", {}, {{"Cookie", cookie}});
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(s.calls.load(), 1);
+    EXPECT_TRUE(s.last.headers["cookie"] == cookie);
+
+    std::string tooBig = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Big: " +
+                         std::string(defaults.headerLimit + 1024, 'h') + "\r\n\r\n";
+    EXPECT_EQ(ParseAnswer(RawExchange(s.port, tooBig)).status, 431);
+    EXPECT_EQ(s.calls.load(), 1);
+}
+
+TEST(HttpServer, StopCutsOffClientsThatAreStillSending) {
+    THttpServer::Limits limits;
+    limits.readDeadline = std::chrono::hours(1);  // only Stop() can end the idle client
+    RunningServer s(limits);
+    int idle = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(s.port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(idle, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const char partial[] = "GET /never-finished HTTP/1.1\r\n";
+    ASSERT_GT(::send(idle, partial, sizeof partial - 1, MSG_NOSIGNAL), 0);
+    // Accepted in order: once this answer is back the idle client is being served.
+    EXPECT_EQ(HttpCall(s.port, "GET", "/api/x").status, 200);
+
+    s.server.Stop();
+    s.thread.join();  // returns although the idle client never sends more
+    char c;
+    EXPECT_LE(::recv(idle, &c, 1, 0), 0);  // its connection was closed
+    ::close(idle);
+    EXPECT_EQ(s.calls.load(), 1);
+    s.thread = std::thread([] {});  // the fixture joins once more
+}
+
+TEST(HttpServer, StopLetsARequestInFlightFinishAndAnswer) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool entered = false, release = false;
+    THttpServer server([&](const TApiRequest&, TApiResponse& res) {
+        std::unique_lock lock(m);
+        entered = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return release; });
+        res.status = 200;
+        res.body = "{\"ok\":true}";
+    });
+    uint16_t port = FreePort();
+    server.Listen(port);
+    std::thread run([&] { server.Run(); });
+    std::thread client;
+    THttpAnswer answer;
+    client = std::thread([&] { answer = HttpCall(port, "POST", "/slow", "{}"); });
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return entered; });
+    }
+    server.Stop();
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    run.join();
+    client.join();
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, "{\"ok\":true}");
 }

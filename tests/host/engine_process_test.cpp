@@ -169,7 +169,7 @@ TEST(EngineProcess, MovesUpFromABusyPortAndGivesUpWhenAllSixteenAreTaken) {
     {
         Engine engine(port);
         EXPECT_EQ(engine.WaitForBanner(), "");
-        EXPECT_NE(engine.Wait(), 0);
+        EXPECT_EQ(engine.Wait(), 2);  // no bindable port
     }
     for (int fd : held)
         if (fd >= 0) ::close(fd);
