@@ -13,10 +13,12 @@
 #include <sstream>
 #include <string>
 
+#include "api/garage_api_thread.h"
 #include "api/json_body.h"
 #include "api/workshop_routes.h"
 #include "platform/clock.h"
 #include "store/garage_db.h"
+#include "tests/support/free_port.h"
 
 namespace apitest {
 
@@ -91,6 +93,31 @@ protected:
 
     std::string base_;
     std::unique_ptr<TGarageDB> db_;
+};
+
+// The same store behind the real engine server on a loopback port.
+class ServerFixture : public ApiFixture {
+protected:
+    void SetUp() override {
+        // Any outside service the suite's background pass may call points at
+        // a closed loopback port.
+        for (const char* name : {"MORVEK_API_BASE", "MORVEK_SUITE_BASE", "MORVEK_REMOTECLOUD_BASE",
+                                 "MORVEK_MSPACE_BASE", "MORVEK_MSPACE_URL"})
+            setenv(name, "http://127.0.0.1:9", 1);
+        ApiFixture::SetUp();
+        server_ = std::make_unique<TGarageApiThread>(*db_, base_, testsupport::FreePort());
+        server_->Start();
+        port_ = server_->BoundPort();
+        ASSERT_NE(port_, 0);
+    }
+    void TearDown() override {
+        server_->Stop();
+        server_->Join();
+        server_.reset();
+        ApiFixture::TearDown();
+    }
+    std::unique_ptr<TGarageApiThread> server_;
+    uint16_t port_ = 0;
 };
 
 }  // namespace apitest

@@ -14,24 +14,8 @@ using testsupport::HttpCall;
 using testsupport::ParseAnswer;
 using testsupport::RawExchange;
 
-class HostileInput : public ApiFixture {
+class HostileInput : public ServerFixture {
 protected:
-    void SetUp() override {
-        for (const char* name : {"MORVEK_API_BASE", "MORVEK_SUITE_BASE", "MORVEK_REMOTECLOUD_BASE",
-                                 "MORVEK_MSPACE_BASE", "MORVEK_MSPACE_URL"})
-            setenv(name, "http://127.0.0.1:9", 1);
-        ApiFixture::SetUp();
-        server_ = std::make_unique<TGarageApiThread>(*db_, base_, testsupport::FreePort());
-        server_->Start();
-        port_ = server_->BoundPort();
-        ASSERT_NE(port_, 0);
-    }
-    void TearDown() override {
-        server_->Stop();
-        server_->Join();
-        server_.reset();
-        ApiFixture::TearDown();
-    }
     void ExpectStillServing() {
         auto state = HttpCall(port_, "GET", "/api/state");
         ASSERT_EQ(state.status, 200);
@@ -39,8 +23,6 @@ protected:
         auto saved = HttpCall(port_, "POST", "/api/settings", R"({"workshopName":"Still Here"})");
         EXPECT_EQ(saved.status, 200) << saved.body;
     }
-    std::unique_ptr<TGarageApiThread> server_;
-    uint16_t port_ = 0;
 };
 
 TEST_F(HostileInput, BrokenJsonBodiesOnEveryPostRoute) {

@@ -12,28 +12,8 @@ namespace {
 
 using testsupport::HttpCall;
 
-class WorkshopServer : public ApiFixture {
+class WorkshopServer : public ServerFixture {
 protected:
-    void SetUp() override {
-        // Any outside service the suite's background pass may call points at
-        // a closed loopback port.
-        for (const char* name : {"MORVEK_API_BASE", "MORVEK_SUITE_BASE", "MORVEK_REMOTECLOUD_BASE",
-                                 "MORVEK_MSPACE_BASE", "MORVEK_MSPACE_URL"})
-            setenv(name, "http://127.0.0.1:9", 1);
-        ApiFixture::SetUp();
-        server_ = std::make_unique<TGarageApiThread>(*db_, base_, testsupport::FreePort());
-        server_->Start();
-        port_ = server_->BoundPort();
-        ASSERT_NE(port_, 0);
-    }
-    void TearDown() override {
-        server_->Stop();
-        server_->Join();
-        server_.reset();
-        ApiFixture::TearDown();
-    }
-    std::unique_ptr<TGarageApiThread> server_;
-    uint16_t port_ = 0;
 };
 
 TEST_F(WorkshopServer, StateAndEnvelopeHeaders) {
