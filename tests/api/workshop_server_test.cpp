@@ -12,9 +12,7 @@ namespace {
 
 using testsupport::HttpCall;
 
-class WorkshopServer : public ServerFixture {
-protected:
-};
+class WorkshopServer : public ServerFixture {};
 
 TEST_F(WorkshopServer, StateAndEnvelopeHeaders) {
     auto a = HttpCall(port_, "GET", "/api/state");
