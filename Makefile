@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 PORT_ARGS ?=
 
-.PHONY: deps build engine ui run test e2e bench clean
+.PHONY: deps build engine ui run test e2e bench fuzz clean
 
 deps:
 	@sh scripts/install-deps.sh
@@ -24,6 +24,11 @@ run: build
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 	@if [ -f web/package.json ]; then cd web && npm test && npm run e2e; fi
+	@$(MAKE) --no-print-directory fuzz
+
+# libFuzzer harnesses (clang, separate build in build-fuzz/), a few seconds each.
+fuzz: deps
+	@JOBS=$(JOBS) sh scripts/run-fuzz.sh
 
 e2e: build
 	@cd web && npm run e2e

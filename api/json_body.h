@@ -11,7 +11,8 @@
 namespace api {
 
 // A JSON object, or nothing when the text is blank or holds another JSON
-// value. A syntax error throws nlohmann::json::parse_error.
+// value. Text that is not JSON (a syntax error, a number out of range)
+// throws a nlohmann::json exception.
 std::optional<nlohmann::json> ParseJsonBody(const std::string& text);
 
 // The first key present decides; a member of the wrong JSON type yields the

@@ -3,7 +3,7 @@
 set -e
 PKGS="cmake ninja-build g++ pkg-config libsqlite3-dev libssl-dev libcurl4-openssl-dev
 libboost1.81-dev libboost-url1.81-dev nlohmann-json3-dev libcups2-dev libgtest-dev
-libbenchmark-dev chromium xdg-utils"
+libbenchmark-dev chromium xdg-utils clang libclang-rt-14-dev"
 missing=""
 for p in $PKGS; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
