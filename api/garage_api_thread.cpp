@@ -9,6 +9,7 @@
 #include "api/http_server.h"
 #include "api/json_body.h"
 #include "api/workshop_routes.h"
+#include "store/garage_db.h"
 #include "suite/core/morvek_manager.h"
 
 namespace {
@@ -20,16 +21,6 @@ std::string WithTrailingSlash(std::string folder) {
     return folder;
 }
 
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-    std::size_t n = std::strlen(prefix);
-    if (text.size() < n) return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
 }  // namespace
 
 TGarageApiThread::TGarageApiThread(TGarageDB& store, const std::string& baseFolder, uint16_t port)
@@ -119,7 +110,7 @@ void TGarageApiThread::ServeFile(TApiResponse& response, const std::string& path
     response.status = 200;
     response.contentType = contentType;
     response.SetHeader("Connection", "close");
-    response.SetHeader("Cache-Control", StartsWithNoCase(contentType, "font/")
+    response.SetHeader("Cache-Control", TGarageDB::LowerAscii(contentType).rfind("font/", 0) == 0
                                             ? "public, max-age=86400"
                                             : "no-cache");
     response.body.clear();

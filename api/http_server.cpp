@@ -17,6 +17,8 @@
 #include <system_error>
 #include <thread>
 
+#include "store/garage_db.h"
+
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace asio = boost::asio;
@@ -199,12 +201,6 @@ void THttpServer::Run() {
 
 namespace {
 
-std::string LowerAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 template <class Body>
 void SetCommon(http::response<Body>& res, const TApiResponse& out) {
     res.result(static_cast<unsigned>(out.status));
@@ -293,7 +289,7 @@ void THttpServer::Impl::Serve(int fd) {
         if (q != std::string::npos) in.query = target.substr(q + 1);
         if (in.path == "/") in.path.clear();  // the dispatcher turns "" back into "/"
         for (const auto& field : req)
-            in.headers[LowerAscii(std::string(field.name_string()))] = std::string(field.value());
+            in.headers[TGarageDB::LowerAscii(std::string(field.name_string()))] = std::string(field.value());
         in.body = req.body();
         boost::system::error_code pe;
         auto remote = stream.socket().remote_endpoint(pe);

@@ -12,15 +12,10 @@
 #include <cstdlib>
 #include <thread>
 
+#include "store/garage_db.h"
+
 namespace host {
 namespace {
-
-std::string TrimLow(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
-    return s.substr(b, e - b);
-}
 
 bool FileExists(const std::string& path) {
     struct stat st {};
@@ -29,10 +24,7 @@ bool FileExists(const std::string& path) {
 
 bool EndsWithIco(const std::string& name) {
     if (name.size() < 4) return false;
-    std::string ext = name.substr(name.size() - 4);
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return ext == ".ico";
+    return TGarageDB::LowerAscii(name.substr(name.size() - 4)) == ".ico";
 }
 
 std::string FirstIcon(const std::string& folder) {
@@ -68,16 +60,11 @@ std::string DatabasePath(const std::string& exeDir) {
 
 bool IsHeadlessMode(const std::vector<std::string>& args, const char* envValue) {
     for (std::size_t i = 1; i < args.size(); ++i) {
-        std::string a = TrimLow(args[i]);
-        for (char& c : a)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        std::string a = TGarageDB::LowerAscii(TGarageDB::Trim(args[i]));
         if (a == "--headless" || a == "--headless-server" || a == "--server-only") return true;
     }
     if (!envValue) return false;
-    std::string v = envValue;
-    for (char& c : v)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return v == "1";
+    return TGarageDB::UpperAscii(envValue) == "1";
 }
 
 uint16_t PortFromUrl(const std::string& url, uint16_t defaultPort) {
@@ -89,7 +76,7 @@ uint16_t PortFromUrl(const std::string& url, uint16_t defaultPort) {
     rest = rest.substr(colon + 1);
     std::size_t slash = rest.find('/');
     if (slash != std::string::npos) rest = rest.substr(0, slash);
-    rest = TrimLow(rest);
+    rest = TGarageDB::Trim(rest);
     if (rest.empty() || rest.size() > 9) return defaultPort;
     long value = 0;
     std::size_t i = 0;

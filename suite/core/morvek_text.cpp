@@ -1,25 +1,14 @@
 #include "suite/core/morvek_text.h"
 
+#include "store/garage_db.h"
+
 namespace morvek_text {
 
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
-    return s.substr(b, e - b);
-}
-
-std::string Lower(std::string s) {
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-std::string Upper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
+// The engine-wide text rules (trim codes 32 and below, ASCII-only case)
+// live with the records store; the suite uses the same ones.
+std::string Trim(const std::string& s) { return TGarageDB::Trim(s); }
+std::string Lower(std::string s) { return TGarageDB::LowerAscii(s); }
+std::string Upper(std::string s) { return TGarageDB::UpperAscii(s); }
 
 bool IEquals(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
 
